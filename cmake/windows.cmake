@@ -1,0 +1,66 @@
+# Windows build: tarvelin.exe and the Windows-side tests (run under Wine when
+# cross-compiling, through CMAKE_CROSSCOMPILING_EMULATOR).
+enable_language(RC)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+
+if(MINGW)
+  # One self-contained .exe: no libstdc++, libgcc or winpthread DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+set(TARVELIN_WIN32_LIBS user32 gdi32 comctl32 comdlg32 shell32 ole32 oleaut32 uuid advapi32 shlwapi windowscodecs)
+
+file(GLOB TARVELIN_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_win32.cpp)
+list(FILTER TARVELIN_WIN32_SOURCES EXCLUDE REGEX "winmain_win32\\.cpp$")
+add_library(tarvelin_win32 STATIC ${TARVELIN_WIN32_SOURCES})
+target_link_libraries(tarvelin_win32 PUBLIC tarvelin_core ${TARVELIN_WIN32_LIBS})
+
+# Resources (icon, manifest, version) go into the program and into every test
+# executable, so tests see the same icons and common controls as the program.
+add_library(tarvelin_resources OBJECT ${PROJECT_SOURCE_DIR}/src/shell/tarvelin.rc)
+
+add_executable(tarvelin WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win32.cpp $<TARGET_OBJECTS:tarvelin_resources>)
+target_link_libraries(tarvelin PRIVATE tarvelin_win32)
+if(MINGW)
+  target_link_options(tarvelin PRIVATE -municode)
+endif()
+
+# Files that ship beside the program.
+add_custom_command(TARGET tarvelin POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:tarvelin>/Splash
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets $<TARGET_FILE_DIR:tarvelin>
+  VERBATIM)
+
+if(TARVELIN_TESTS)
+  enable_testing()
+  set(TARVELIN_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
+  if(EXISTS ${TARVELIN_GTEST_SOURCE}/CMakeLists.txt)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(${TARVELIN_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    set(TARVELIN_GTEST_LIBS gmock gtest_main)
+  else()
+    find_package(GTest REQUIRED)
+    set(TARVELIN_GTEST_LIBS GTest::gmock GTest::gtest_main)
+  endif()
+
+  file(GLOB TARVELIN_WIN32_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_win32_test.cpp)
+  foreach(src ${TARVELIN_WIN32_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src} $<TARGET_OBJECTS:tarvelin_resources>)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE tarvelin_win32 ${TARVELIN_GTEST_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endforeach()
+  # Tests that drive the real program need the .exe built first.
+  file(GLOB TARVELIN_WIN32_BENCHES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_win32_bench.cpp)
+  foreach(src ${TARVELIN_WIN32_BENCHES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src} $<TARGET_OBJECTS:tarvelin_resources>)
+    target_link_libraries(${name} PRIVATE tarvelin_win32)
+    if(MINGW)
+      target_link_options(${name} PRIVATE -municode)
+    endif()
+  endforeach()
+endif()
