@@ -26,10 +26,11 @@ if(MINGW)
 endif()
 
 # Files that ship beside the program.
-add_custom_command(TARGET tarvelin POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:tarvelin>/Splash
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets $<TARGET_FILE_DIR:tarvelin>
-  VERBATIM)
+if(EXISTS ${PROJECT_SOURCE_DIR}/assets)
+  add_custom_command(TARGET tarvelin POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets $<TARGET_FILE_DIR:tarvelin>
+    VERBATIM)
+endif()
 
 if(TARVELIN_TESTS)
   enable_testing()
