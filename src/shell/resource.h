@@ -1,0 +1,3 @@
+#pragma once
+
+#define IDI_TARVELIN 101
