@@ -1,5 +1,7 @@
 #include "files/action_file_codec.h"
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 
 #include "shell/command_runner.h"
@@ -40,34 +42,50 @@ std::string EncodeActionFile(const std::vector<Action>& rows, const CodePageConv
   return toAnsi(ActionFileText(rows));
 }
 
-std::vector<ActionFileLine> SplitActionFileLines(std::string_view text) {
-  std::vector<ActionFileLine> lines;
+namespace {
+
+// Calls f(index, line) for every non-empty line, splitting only at CR LF.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
   std::size_t index = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find(kActionFileLineEnd, start);
     if (end == std::string_view::npos) end = text.size();
-    if (end > start) lines.push_back({index, text.substr(start, end - start)});
+    if (end > start) f(index, text.substr(start, end - start));
     ++index;
     start = end + kActionFileLineEnd.size();
   }
+}
+
+// Splits at commas into at most four fields; returns how many there are.
+std::size_t SplitFields(std::string_view line, std::array<std::string_view, 4>& fields) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (count < fields.size()) {
+    const std::size_t end = line.find(kActionFileComma, start);
+    if (end == std::string_view::npos) {
+      fields[count++] = line.substr(start);
+      break;
+    }
+    fields[count++] = line.substr(start, end - start);
+    start = end + 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<ActionFileLine> SplitActionFileLines(std::string_view text) {
+  std::vector<ActionFileLine> lines;
+  ForEachLine(text, [&](std::size_t index, std::string_view line) { lines.push_back({index, line}); });
   return lines;
 }
 
 std::vector<std::string_view> SplitActionFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  fields.reserve(4);
-  std::size_t start = 0;
-  while (fields.size() < 4) {
-    const std::size_t end = line.find(kActionFileComma, start);
-    if (end == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      break;
-    }
-    fields.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
+  std::array<std::string_view, 4> fields;
+  const std::size_t count = SplitFields(line, fields);
+  return {fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
 std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index) {
@@ -79,20 +97,22 @@ ParsedActionFile ParseActionFile(std::string_view bytes, const CodePageConversio
   ParsedActionFile parsed;
   if (bytes.empty()) return parsed;
   const std::string text = fromAnsi(bytes);
-  const std::vector<ActionFileLine> lines = SplitActionFileLines(text);
-  parsed.rows.reserve(lines.size());
-  for (const ActionFileLine& line : lines) {
-    const std::vector<std::string_view> fields = SplitActionFields(line.text);
+  std::size_t lineCount = 0;
+  ForEachLine(text, [&](std::size_t, std::string_view) { ++lineCount; });
+  parsed.rows.reserve(lineCount);
+  ForEachLine(text, [&](std::size_t index, std::string_view line) {
+    std::array<std::string_view, 4> fields;
+    const std::size_t count = SplitFields(line, fields);
     Action& row = parsed.rows.emplace_back();
-    for (int f = 0; f < 4; ++f) {
+    for (std::size_t f = 0; f < fields.size(); ++f) {
       const auto field = static_cast<ActionField>(f);
-      if (static_cast<std::size_t>(f) < fields.size()) {
+      if (f < count) {
         FieldOf(row, field).assign(fields[f]);
       } else {
-        parsed.missing.push_back({line.index, parsed.rows.size() - 1, LoadStepOf(field)});
+        parsed.missing.push_back({index, parsed.rows.size() - 1, LoadStepOf(field)});
       }
     }
-  }
+  });
   return parsed;
 }
 
