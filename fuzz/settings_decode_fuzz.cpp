@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t textSize = 0;
   for (const Action& row : DecodeActions(value)) {
     for (const std::string* field : {&row.x, &row.y, &row.wait, &row.kind}) {
-      Check(!Contains(*field, kFieldSeparator) && !Contains(*field, kRowSeparator));
+      Check(!Contains(*field, MySeparator12) && !Contains(*field, MySeparator23));
       textSize += field->size();
     }
   }

@@ -10,8 +10,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kF(kFieldSeparator);
-const std::string kR(kRowSeparator);
+const std::string kF(MySeparator12);
+const std::string kR(MySeparator23);
 
 TEST(SettingsCodec, RoundTrips) {
   const std::vector<std::vector<Action>> lists = {

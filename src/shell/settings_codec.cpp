@@ -7,20 +7,20 @@ namespace tarvelin {
 std::string EncodeActions(const std::vector<Action>& rows) {
   std::size_t size = 0;
   for (const Action& row : rows) {
-    size += row.x.size() + row.y.size() + row.wait.size() + row.kind.size() + 3 * kFieldSeparator.size() +
-            kRowSeparator.size();
+    size += row.x.size() + row.y.size() + row.wait.size() + row.kind.size() + 3 * MySeparator12.size() +
+            MySeparator23.size();
   }
   std::string value;
   value.reserve(size);
   for (const Action& row : rows) {
     value += row.x;
-    value += kFieldSeparator;
+    value += MySeparator12;
     value += row.y;
-    value += kFieldSeparator;
+    value += MySeparator12;
     value += row.wait;
-    value += kFieldSeparator;
+    value += MySeparator12;
     value += row.kind;
-    value += kRowSeparator;
+    value += MySeparator23;
   }
   return value;
 }
@@ -34,13 +34,13 @@ Action RowFromPiece(std::string_view piece) {
   std::string* fields[4] = {&row.x, &row.y, &row.wait, &row.kind};
   std::size_t start = 0;
   for (std::string* field : fields) {
-    const std::size_t end = piece.find(kFieldSeparator, start);
+    const std::size_t end = piece.find(MySeparator12, start);
     if (end == std::string_view::npos) {
       field->assign(piece.substr(start));
       break;  // a short row keeps its remaining fields empty
     }
     field->assign(piece.substr(start, end - start));
-    start = end + kFieldSeparator.size();
+    start = end + MySeparator12.size();
   }
   return row;
 }
@@ -50,10 +50,10 @@ template <typename F>
 void ForEachRowPiece(std::string_view value, F&& f) {
   std::size_t start = 0;
   while (start < value.size()) {
-    std::size_t end = value.find(kRowSeparator, start);
+    std::size_t end = value.find(MySeparator23, start);
     if (end == std::string_view::npos) end = value.size();
     if (end > start) f(value.substr(start, end - start));
-    start = end + kRowSeparator.size();
+    start = end + MySeparator23.size();
   }
 }
 
