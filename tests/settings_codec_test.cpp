@@ -64,6 +64,11 @@ TEST(SettingsCodec, DecodesStoredValues) {
       {"truncated separator",
        "1||MySeparator12|2||MySeparator23|",
        {{"1||MySeparator12|2||MySeparator23|", "", "", ""}}},
+      // Rows are split before fields, so a field "MySeparator23" completes a
+      // row separator with the bars of the field separators around it.
+      {"field forms a separator with its neighbours",
+       EncodeActions({{"", "", "MySeparator23", ""}}),
+       {{"", "||MySeparator12", "", ""}, {"MySeparator12||", "", "", ""}}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeActions(c.value), c.rows) << c.what;
 }
