@@ -8,7 +8,7 @@
 
 namespace tarvelin {
 
-// The setting that holds the list, and the separators of its value: one
+// The separators of the stored list's value: one
 // between the fields of a row, one after every row. Matched case-sensitively.
 inline constexpr std::string_view MySeparator12 = "||MySeparator12||";
 inline constexpr std::string_view MySeparator23 = "||MySeparator23||";
