@@ -20,6 +20,8 @@
 namespace tarvelin {
 namespace {
 
+using namespace std::string_literals;
+
 std::wstring WindowText(HWND hwnd) {
   wchar_t buffer[256] = {};
   GetWindowTextW(hwnd, buffer, 256);
@@ -507,6 +509,17 @@ TEST_F(MainWindowTest, ThePointerIsTheHandOverPushButtonsAndKeptOverOptionButton
       {form.ControlHwnd(Control::PushButton9), hand}, {form.Text1(), arrow},
   };
   for (const Step& s : steps) EXPECT_EQ(over(form, s.hwnd), s.expected) << WindowText(s.hwnd).size();
+}
+
+TEST_F(MainWindowTest, AHugeDamagedStoredListStillStartsWithWhatCanBeRestored) {
+  std::string value;
+  std::size_t rows = 0;
+  for (; value.size() < 30'000'000; ++rows) value += std::string("||MySeparator23||") + "1||MySeparator12||\0x"s;
+  settings_.values["Actions"] = value;
+  MainWindow& form = Open();
+  ASSERT_EQ(list_.Count(), rows);
+  EXPECT_EQ(ListView_GetItemCount(form.ListView()), static_cast<int>(rows));
+  EXPECT_EQ(list_.Row(rows), (Action{"1", "\0x"s, "", ""}));
 }
 
 }  // namespace
