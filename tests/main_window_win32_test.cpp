@@ -337,7 +337,8 @@ TEST_F(MainWindowTest, StartUpShowsTheStoredWaitAndStoresItOnlyWhenItChangesTheF
       {"abc", L"abc", {{"Wait", "abc"}}},
   };
   for (const Case& c : cases) {
-    settings_ = FakeSettingsStore();
+    settings_.values.clear();
+    settings_.writes.clear();
     if (c.stored) settings_.values["Wait"] = c.stored;
     MainWindow& form = Open();
     EXPECT_EQ(WindowText(form.Text1()), c.shown);
@@ -397,12 +398,11 @@ TEST_F(MainWindowTest, ClosingStoresTheListAndASecondWindowRestoresIt) {
   const std::vector<Action> rows = list_.Rows();
   SendMessageW(first.Hwnd(), WM_CLOSE, 0, 0);
   EXPECT_EQ(ended_, 1);
-  EXPECT_EQ(first.Hwnd(), nullptr);
   ASSERT_FALSE(settings_.writes.empty());
   EXPECT_EQ(settings_.writes.back(), (std::pair<std::string, std::string>{"Actions", EncodeActions(rows)}));
 
   list_.Clear();
-  MainWindow& second = Open();
+  MainWindow& second = Open([](MainWindowDeps& deps) { deps.prefetchStoredList = true; });
   EXPECT_EQ(list_.Rows(), rows);
   EXPECT_EQ(ShownRows(second.ListView()), rows);
 

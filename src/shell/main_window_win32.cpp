@@ -12,6 +12,7 @@
 #include "shell/number_format_win32.h"
 #include "shell/program_folder_win32.h"
 #include "shell/resource.h"
+#include "shell/settings_codec.h"
 #include "shell/text_win32.h"
 
 namespace tarvelin {
@@ -155,6 +156,15 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
+  if (deps_.prefetchStoredList) {
+    try {
+      storedList_ = std::async(std::launch::async, [&settings = deps_.settings] {
+        return DecodeActions(settings.ReadSetting(kSettingActions, ""));
+      });
+    } catch (...) {
+      // No thread to be had: step 12 reads the list itself.
+    }
+  }
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 
@@ -333,7 +343,13 @@ void MainWindow::FormLoad() {
     if (wait != kInitialWaitText) SetWindowTextW(Text1(), Widen(wait).c_str());
   });
   Quietly([&] { CreateColumns(); });
-  Quietly([&] { RestoreActions(list_, deps_.settings); });
+  Quietly([&] {
+    if (storedList_.valid()) {
+      list_.Append(storedList_.get());
+    } else {
+      RestoreActions(list_, deps_.settings);
+    }
+  });
 }
 
 void MainWindow::ApplySkin() {
@@ -426,12 +442,14 @@ void MainWindow::RemoveKeyboardHook() { /* Keyboard: remove the low-level keyboa
 }
 
 void MainWindow::FormUnload() {
-  if (hwnd_) DestroyWindow(hwnd_);
+  // Ending the process takes the window and the run with it; destroying the
+  // window first would only wait for the window system.
   if (deps_.endProgram) {
     deps_.endProgram();
-  } else {
-    PostQuitMessage(0);
+    return;
   }
+  if (hwnd_) DestroyWindow(hwnd_);
+  PostQuitMessage(0);
 }
 
 // ---- minimise to the tray ----

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions/action_list.h"
 #include "actions/edit_commands.h"
@@ -79,8 +81,13 @@ struct MainWindowDeps {
   std::function<void(std::wstring_view address)> openHomePage;
   // The user's regional settings for the wait check; empty: read from the system.
   std::function<NumberFormat()> numberFormat;
-  // Runs after the close steps to end the process; empty: PostQuitMessage.
+  // Ends the process after the close steps (ExitProcess); empty: destroy
+  // the window and post WM_QUIT.
   std::function<void()> endProgram;
+  // Read and decode "Actions" on a second thread while the window is being
+  // made, for a quicker start with a long list. The store must then allow a
+  // read from another thread while the load steps use it.
+  bool prefetchStoredList = false;
 };
 
 class UniqueFont {
@@ -244,6 +251,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   ActionList& list_;
   Win32MessageBox ownBoxes_;
   std::unique_ptr<EditCommands> commands_;
+  std::future<std::vector<Action>> storedList_;
   HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
   UINT dpi_ = 96;

@@ -11,6 +11,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   tarvelin::MainWindowDeps deps{list, settings};
   // Closing ends the program at once, also from inside a running playback.
   deps.endProgram = [] { ExitProcess(0); };
+  deps.prefetchStoredList = true;
   tarvelin::MainWindow form1(std::move(deps));
   if (!form1.Create(instance)) return 1;
   tarvelin::SetMessageFilter([&form1](MSG& msg) { return form1.PreTranslateMessage(msg); });
