@@ -567,8 +567,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_CTLCOLORSTATIC: return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), false);
-    case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), true);
+    case WM_CTLCOLORSTATIC: return OnControlColor(reinterpret_cast<HDC>(wParam), false);
+    case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam), true);
     case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_SETCURSOR: return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_SIZE: FormResize(wParam); return 0;
@@ -637,14 +637,12 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 
 COLORREF MainWindow::BackgroundColor() const { return skinned_ ? GetSysColor(COLOR_BTNFACE) : kWhite; }
 
-LRESULT MainWindow::OnControlColor(HDC dc, HWND control, bool pushButton) {
+LRESULT MainWindow::OnControlColor(HDC dc, bool pushButton) {
   if (pushButton) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, kWhite);
     return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
   }
-  if (control == Text1())
-    return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
   SetBkColor(dc, BackgroundColor());
   return reinterpret_cast<LRESULT>(skinned_ ? GetSysColorBrush(COLOR_BTNFACE) : GetStockObject(WHITE_BRUSH));
 }

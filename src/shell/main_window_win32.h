@@ -225,7 +225,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
 
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotify(const NMHDR& header);
-  LRESULT OnControlColor(HDC dc, HWND control, bool pushButton);
+  LRESULT OnControlColor(HDC dc, bool pushButton);
   LRESULT OnEraseBackground(HDC dc);
   LRESULT OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage);
   LRESULT OnDpiChanged(UINT dpi, const RECT& suggested);
