@@ -30,7 +30,7 @@ constexpr UINT kCheckWaitMessage = WM_APP + 1;
 enum class Kind { kFrame, kLabel, kOption, kEdit, kButton, kList };
 enum class In { kWindow, kFrame1, kFrame3 };
 
-struct ControlSpec {
+struct ControlDesign {
   Control id;
   Kind kind;
   std::string_view caption;
@@ -39,7 +39,7 @@ struct ControlSpec {
 };
 
 // In tab order: the window's z-order is the order of creation.
-constexpr ControlSpec kControls[kControlCount] = {
+constexpr ControlDesign kControls[kControlCount] = {
     {Control::Frame1, Kind::kFrame, kFrame1Caption, In::kWindow, 120, 120, 7800, 700},
     {Control::Label4, Kind::kLabel, kLabel4Caption, In::kFrame1, 360, 300, 900, 225},
     {Control::Label6, Kind::kLabel, kLabel6Caption, In::kFrame1, 3195, 300, 930, 225},
@@ -64,7 +64,7 @@ constexpr ControlSpec kControls[kControlCount] = {
     {Control::PushButton6, Kind::kButton, kPushButton6Caption, In::kWindow, 120, 3690, 3840, 405},
 };
 
-const ControlSpec& SpecOf(Control control) {
+const ControlDesign& DesignOf(Control control) {
   return kControls[static_cast<int>(control) - static_cast<int>(Control::Frame1)];
 }
 
@@ -195,11 +195,11 @@ bool MainWindow::Create(HINSTANCE instance) {
 
 void MainWindow::CreateControls() {
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-  for (const ControlSpec& spec : kControls) {
+  for (const ControlDesign& design : kControls) {
     const wchar_t* className = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
-    switch (spec.kind) {
+    switch (design.kind) {
       case Kind::kFrame:
         className = L"BUTTON";
         style |= BS_GROUPBOX;
@@ -227,11 +227,11 @@ void MainWindow::CreateControls() {
         break;
     }
     // The option buttons are one group: Tab enters it, the arrows move in it.
-    if (spec.id == Control::Option1) style |= WS_GROUP | WS_TABSTOP;
-    if (spec.id == Control::Label2) style |= WS_GROUP;
-    HWND child = CreateWindowExW(exStyle, className, Widen(spec.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-    controls_[static_cast<std::size_t>(IndexOf(spec.id))] = child;
+    if (design.id == Control::Option1) style |= WS_GROUP | WS_TABSTOP;
+    if (design.id == Control::Label2) style |= WS_GROUP;
+    HWND child = CreateWindowExW(exStyle, className, Widen(design.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
+    controls_[static_cast<std::size_t>(IndexOf(design.id))] = child;
   }
   ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
@@ -250,9 +250,9 @@ void MainWindow::CreateFonts() {
 }
 
 void MainWindow::ApplyFonts() {
-  for (const ControlSpec& spec : kControls) {
-    HFONT font = spec.kind == Kind::kButton ? buttonFont_.Get() : font_.Get();
-    SendMessageW(ControlHwnd(spec.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  for (const ControlDesign& design : kControls) {
+    HFONT font = design.kind == Kind::kButton ? buttonFont_.Get() : font_.Get();
+    SendMessageW(ControlHwnd(design.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
 }
 
@@ -272,10 +272,10 @@ void MainWindow::LayOut() {
     SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + clientWidth - client.right,
                  r.bottom - r.top + clientHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  for (const ControlSpec& spec : kControls) {
-    const POINT origin = FrameOrigin(spec.in);
-    MoveWindow(ControlHwnd(spec.id), Px(origin.x + spec.left), Px(origin.y + spec.top), Px(spec.width), Px(spec.height),
-               TRUE);
+  for (const ControlDesign& design : kControls) {
+    const POINT origin = FrameOrigin(design.in);
+    MoveWindow(ControlHwnd(design.id), Px(origin.x + design.left), Px(origin.y + design.top), Px(design.width),
+               Px(design.height), TRUE);
   }
   FitLabel(Control::lblXPosition);
   FitLabel(Control::lblYPosition);
@@ -289,7 +289,7 @@ void MainWindow::FitLabel(Control label) {
   // longer number.
   HWND hwnd = ControlHwnd(label);
   const std::wstring text = WindowTextOf(hwnd);
-  int width = Px(SpecOf(label).width);
+  int width = Px(DesignOf(label).width);
   if (HDC dc = GetDC(hwnd)) {
     HGDIOBJ old = SelectObject(dc, font_.Get());
     SIZE extent{};
@@ -299,7 +299,7 @@ void MainWindow::FitLabel(Control label) {
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
   }
-  SetWindowPos(hwnd, nullptr, 0, 0, width, Px(SpecOf(label).height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, width, Px(DesignOf(label).height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::SetLabelCaption(Control label, std::string_view text) {
@@ -670,11 +670,11 @@ LRESULT MainWindow::OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage) {
     if (child == hwnd_) {
       pointer_ = arrow;
     } else if (IsControlId(id)) {
-      const ControlSpec& spec = SpecOf(static_cast<Control>(id));
-      if (spec.kind == Kind::kButton) {
+      const ControlDesign& design = DesignOf(static_cast<Control>(id));
+      if (design.kind == Kind::kButton) {
         pointer_ = HandPointer();
-      } else if (spec.kind == Kind::kFrame || spec.kind == Kind::kList || spec.kind == Kind::kEdit ||
-                 spec.id == Control::Label1 || spec.id == Control::Label2) {
+      } else if (design.kind == Kind::kFrame || design.kind == Kind::kList || design.kind == Kind::kEdit ||
+                 design.id == Control::Label1 || design.id == Control::Label2) {
         pointer_ = arrow;
       }
     }
