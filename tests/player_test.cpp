@@ -297,7 +297,7 @@ TEST(PlayerTest, QuittingDuringARunEndsItWithoutTouchingTheWindow) {
     Log pass = {"move 1,2", "wait " + std::string(wait)};
     if (quitAt == "yield") pass.push_back("yield");
     EXPECT_EQ(rig.log, Concat({kRunStart, pass, {"remove"}}));
-    EXPECT_TRUE(rig.player.QuitSeen());
+    EXPECT_TRUE(rig.state.quitSeen);
   }
 }
 

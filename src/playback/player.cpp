@@ -28,7 +28,10 @@ void Player::Run(CommandRunner& runner) {
   runner.Step(104, [&] { ports_.window.SetButton5Caption(kStopRunningCaption); });
   runner.Step(106, [&] { ports_.window.Minimize(); });
   runner.Step(108, [&] { ports_.hook.InstallKeyboardHook(); });
-  runner.Step(110, [&] { state_.stopRequested = false; });
+  runner.Step(110, [&] {
+    state_.stopRequested = false;
+    state_.quitSeen = false;
+  });
   std::int32_t index = 0;
   runner.Step(112, [&] { index = 1; });
 
@@ -52,13 +55,13 @@ void Player::Run(CommandRunner& runner) {
     runner.Step(128, [&] {
       const double seconds = TextToDouble(row().wait, format_);
       yielded = seconds > 0;
-      if (!ports_.waiter.WaitSeconds(seconds)) quitSeen_ = true;
+      if (!ports_.waiter.WaitSeconds(seconds)) state_.quitSeen = true;
     });
     // A pass whose wait did not yield still yields once, so that a list of
     // zero waits can be stopped by the hot key and the Stop button.
     if (!yielded) {
       runner.Step(128, [&] {
-        if (!ports_.waiter.Yield()) quitSeen_ = true;
+        if (!ports_.waiter.Yield()) state_.quitSeen = true;
       });
     }
     if (runner.Test(130, [&] { return Stopping(); })) break;
@@ -69,7 +72,7 @@ void Player::Run(CommandRunner& runner) {
     if (runner.Test(138, [&] { return Stopping(); })) break;
   }
 
-  if (quitSeen_) {
+  if (state_.quitSeen) {
     // The program is closing: leave the window alone and only let go of the
     // hook, which the close handler may already have removed.
     try {
@@ -89,10 +92,10 @@ void Player::Run(CommandRunner& runner) {
 void Player::StopClick(CommandRunner& runner) {
   runner.Step(148, [&] { state_.stopRequested = true; });
   runner.Step(150, [&] {
-    if (!ports_.waiter.Yield()) quitSeen_ = true;
+    if (!ports_.waiter.Yield()) state_.quitSeen = true;
   });
   runner.Step(152, [&] {
-    if (!ports_.waiter.Yield()) quitSeen_ = true;
+    if (!ports_.waiter.Yield()) state_.quitSeen = true;
   });
   runner.Step(154, [&] { ports_.hook.RemoveKeyboardHook(); });
 }

@@ -27,6 +27,7 @@ inline constexpr std::string_view kPlayerHandlerName = "PushButton5_Click";
 // keyboard hook; no lock.
 struct PlaybackState {
   bool stopRequested = false;  // `StopRequested`
+  bool quitSeen = false;       // WM_QUIT seen in a yield: the program is ending
 };
 
 // The process-wide state that the keyboard hook writes.
@@ -80,6 +81,7 @@ struct PlayerPorts {
 
 // PushButton5: starts a run, or stops the one in progress. A run lives inside
 // the Start click; the Stop click arrives nested inside one of its yields.
+// All state is in PlaybackState, so the Stop click may use another Player.
 class Player {
  public:
   Player(const ActionList& list, PlayerPorts ports, NumberFormat format, PlaybackState& state)
@@ -87,19 +89,15 @@ class Player {
 
   void PushButton5_Click();
 
-  // True once WM_QUIT was seen in one of the run's yields.
-  bool QuitSeen() const { return quitSeen_; }
-
  private:
   void Run(CommandRunner& runner);
   void StopClick(CommandRunner& runner);
-  bool Stopping() const { return state_.stopRequested || quitSeen_; }
+  bool Stopping() const { return state_.stopRequested || state_.quitSeen; }
 
   const ActionList& list_;
   PlayerPorts ports_;
   NumberFormat format_;
   PlaybackState& state_;
-  bool quitSeen_ = false;
 };
 
 }  // namespace tarvelin

@@ -3,6 +3,8 @@
 #include "playback/hot_keys.h"
 #include "shell/text_win32.h"
 
+#include <utility>
+
 namespace tarvelin {
 namespace {
 
@@ -12,6 +14,14 @@ PositionCapture*& Watcher() {
 }
 
 }  // namespace
+
+PositionCapture::PositionCapture(HWND form, SetCaption setX, SetCaption setY)
+    : form_(form), setX_(std::move(setX)), setY_(std::move(setY)) {}
+
+PositionCapture::PositionCapture(HWND form, HWND labelX, HWND labelY)
+    : PositionCapture(
+          form, [labelX](std::string_view text) { SetWindowTextW(labelX, Widen(text).c_str()); },
+          [labelY](std::string_view text) { SetWindowTextW(labelY, Widen(text).c_str()); }) {}
 
 PositionCapture::~PositionCapture() { StopWatchingModalLoops(); }
 
@@ -26,8 +36,8 @@ bool PositionCapture::FilterMessage(const MSG& msg) {
 void PositionCapture::Capture() {
   POINT point{};
   GetCursorPos(&point);
-  SetWindowTextW(labelX_, Widen(PositionText(point.x)).c_str());
-  SetWindowTextW(labelY_, Widen(PositionText(point.y)).c_str());
+  setX_(PositionText(point.x));
+  setY_(PositionText(point.y));
 }
 
 void PositionCapture::WatchModalLoops() {

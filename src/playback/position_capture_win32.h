@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <string_view>
+
 namespace tarvelin {
 
 // F6 capture: writes the pointer position into Form1's lblXPosition and
@@ -9,7 +12,9 @@ namespace tarvelin {
 // consumes it.
 class PositionCapture {
  public:
-  PositionCapture(HWND form, HWND labelX, HWND labelY) : form_(form), labelX_(labelX), labelY_(labelY) {}
+  using SetCaption = std::function<void(std::string_view text)>;
+  PositionCapture(HWND form, SetCaption setX, SetCaption setY);
+  PositionCapture(HWND form, HWND labelX, HWND labelY);  // sets the window texts
   ~PositionCapture();
   PositionCapture(const PositionCapture&) = delete;
   PositionCapture& operator=(const PositionCapture&) = delete;
@@ -32,8 +37,8 @@ class PositionCapture {
   static LRESULT CALLBACK MessageFilterProc(int code, WPARAM wParam, LPARAM lParam);
 
   HWND form_;
-  HWND labelX_;
-  HWND labelY_;
+  SetCaption setX_;
+  SetCaption setY_;
   HHOOK modalHook_ = nullptr;
 };
 
