@@ -86,18 +86,24 @@ bool WaitSeconds(double seconds) {
   const double capped = seconds < 1e9 ? seconds : 1e9;
   const std::int64_t deadline =
       QpcNow() + static_cast<std::int64_t>(std::ceil(capped * static_cast<double>(frequency)));
+  // A blocked thread wakes a few tenths of a millisecond after its timeout
+  // (longer on a busy machine), so the block ends this much early and the
+  // rest of the wait only yields: at most a millisecond of CPU per wait.
+  const std::int64_t margin = frequency / 1000;
   DeadlineTimer& timer = TheTimer();
   for (;;) {
     if (!PumpPendingMessages()) return false;
     const std::int64_t remaining = deadline - QpcNow();
     if (remaining <= 0) return true;
-    if (timer.Arm(remaining)) {
+    if (remaining <= margin) {
+      SwitchToThread();
+      continue;
+    }
+    if (timer.Arm(remaining - margin)) {
       HANDLE handle = timer.Handle();
       MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     } else {
-      // Rounded up: waking early would only mean another pass, but waking
-      // on time needs no pass at all.
-      const double ms = std::ceil(static_cast<double>(remaining) * 1000.0 / static_cast<double>(frequency));
+      const double ms = std::floor(static_cast<double>(remaining - margin) * 1000.0 / static_cast<double>(frequency));
       const DWORD timeout = ms < 0x7FFFFFFE ? static_cast<DWORD>(ms) : 0x7FFFFFFE;
       MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
