@@ -88,8 +88,8 @@ bool WaitSeconds(double seconds) {
       QpcNow() + static_cast<std::int64_t>(std::ceil(capped * static_cast<double>(frequency)));
   // A blocked thread wakes a few tenths of a millisecond after its timeout
   // (longer on a busy machine), so the block ends this much early and the
-  // rest of the wait only yields: at most a millisecond of CPU per wait.
-  const std::int64_t margin = frequency / 1000;
+  // rest of the wait only yields: at most 2 ms of CPU per wait.
+  const std::int64_t margin = frequency / 500;
   DeadlineTimer& timer = TheTimer();
   for (;;) {
     if (!PumpPendingMessages()) return false;
