@@ -343,24 +343,31 @@ TEST(PlaybackWin32, WaitSecondsHandlesMessagesThroughTheFilterAndNeverReturnsEar
   });
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  for (double seconds : {0.001, 0.02, 0.15}) {
-    SCOPED_TRACE(seconds);
-    PostMessageW(window.Hwnd(), WM_APP, 0, 0);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    EXPECT_TRUE(WaitSeconds(seconds));
-    QueryPerformanceCounter(&end);
-    EXPECT_GE(static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart), seconds);
-  }
-  EXPECT_EQ(filtered, 3);
+  // Both ways of blocking: the timer is what Windows uses.
+  for (WaitBlocking blocking : {WaitBlocking::kTimeouts, WaitBlocking::kWaitableTimer}) {
+    SetWaitBlocking(blocking);
+    ASSERT_EQ(WaitUsesTimer(), blocking == WaitBlocking::kWaitableTimer);
+    filtered = 0;
+    for (double seconds : {0.001, 0.0025, 0.02, 0.15}) {
+      SCOPED_TRACE(seconds);
+      PostMessageW(window.Hwnd(), WM_APP, 0, 0);
+      LARGE_INTEGER start, end;
+      QueryPerformanceCounter(&start);
+      EXPECT_TRUE(WaitSeconds(seconds));
+      QueryPerformanceCounter(&end);
+      EXPECT_GE(static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart), seconds);
+    }
+    EXPECT_EQ(filtered, 4);
 
-  // 0 or less: at once, nothing handled.
-  PostMessageW(window.Hwnd(), WM_APP, 0, 0);
-  EXPECT_TRUE(WaitSeconds(0));
-  EXPECT_TRUE(WaitSeconds(-1));
-  EXPECT_EQ(filtered, 3);
-  EXPECT_TRUE(YieldToMessageLoop());
-  EXPECT_EQ(filtered, 4);
+    // 0 or less: at once, nothing handled.
+    PostMessageW(window.Hwnd(), WM_APP, 0, 0);
+    EXPECT_TRUE(WaitSeconds(0));
+    EXPECT_TRUE(WaitSeconds(-1));
+    EXPECT_EQ(filtered, 4);
+    EXPECT_TRUE(YieldToMessageLoop());
+    EXPECT_EQ(filtered, 5);
+  }
+  SetWaitBlocking(WaitBlocking::kAuto);
   SetMessageFilter(nullptr);
 }
 

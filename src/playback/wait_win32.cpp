@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "shell/message_loop_win32.h"
 
@@ -40,8 +41,8 @@ bool RunningUnderWine() {
 // accurate to a few microseconds: there the timeouts are the better clock.
 class DeadlineTimer {
  public:
-  DeadlineTimer() {
-    if (RunningUnderWine()) return;
+  explicit DeadlineTimer(WaitBlocking blocking) {
+    if (blocking == WaitBlocking::kTimeouts || (blocking == WaitBlocking::kAuto && RunningUnderWine())) return;
     timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
   }
   ~DeadlineTimer() {
@@ -67,15 +68,24 @@ class DeadlineTimer {
   HANDLE timer_ = nullptr;
 };
 
-DeadlineTimer& TheTimer() {
-  // The wait runs on the user-interface thread only. A nested wait (a
-  // handler that waits inside a wait) re-arms the same timer; the outer wait
-  // re-arms it for its own deadline on its next pass.
-  static DeadlineTimer timer;
+// The wait runs on the user-interface thread only. A nested wait (a handler
+// that waits inside a wait) re-arms the same timer; the outer wait re-arms it
+// for its own deadline on its next pass.
+std::unique_ptr<DeadlineTimer>& TimerSlot() {
+  static std::unique_ptr<DeadlineTimer> timer;
   return timer;
 }
 
+DeadlineTimer& TheTimer() {
+  if (!TimerSlot()) TimerSlot() = std::make_unique<DeadlineTimer>(WaitBlocking::kAuto);
+  return *TimerSlot();
+}
+
 }  // namespace
+
+void SetWaitBlocking(WaitBlocking blocking) { TimerSlot() = std::make_unique<DeadlineTimer>(blocking); }
+
+bool WaitUsesTimer() { return TheTimer().Handle() != nullptr; }
 
 bool YieldToMessageLoop() { return PumpPendingMessages(); }
 

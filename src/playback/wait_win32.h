@@ -13,4 +13,12 @@ bool WaitSeconds(double seconds);
 // WM_QUIT was seen, as WaitSeconds does.
 bool YieldToMessageLoop();
 
+// How a wait blocks until its deadline: on a high-resolution waitable timer
+// or on millisecond timeouts. kAuto (the default) takes the timer on Windows
+// and the timeouts under Wine; the others are for tests. Not to be changed
+// while a wait is in progress.
+enum class WaitBlocking { kAuto, kWaitableTimer, kTimeouts };
+void SetWaitBlocking(WaitBlocking blocking);
+bool WaitUsesTimer();
+
 }  // namespace tarvelin
