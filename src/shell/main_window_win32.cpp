@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "playback/form1_playback_win32.h"
+#include "playback/keyboard_hook_win32.h"
 #include "shell/form_settings.h"
 #include "shell/message_loop_win32.h"
 #include "shell/number_format_win32.h"
@@ -188,6 +190,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   CreateControls();
   ApplyFonts();
   LayOut();
+  playback_ = std::make_unique<Form1Playback>(*this);
   FormLoad();
   loaded_ = true;
   return true;
@@ -438,8 +441,7 @@ void MainWindow::FormQueryUnload() {
   }
 }
 
-void MainWindow::RemoveKeyboardHook() { /* Keyboard: remove the low-level keyboard hook, installed or not. */
-}
+void MainWindow::RemoveKeyboardHook() { tarvelin::RemoveKeyboardHook(); }
 
 void MainWindow::FormUnload() {
   // Ending the process takes the window and the run with it; destroying the
@@ -495,7 +497,8 @@ void MainWindow::PushButton1_Click() { commands_->PushButton1_Click(); }
 void MainWindow::PushButton2_Click() { commands_->PushButton2_Click(); }
 void MainWindow::PushButton3_Click() { commands_->PushButton3_Click(); }
 void MainWindow::PushButton4_Click() { commands_->PushButton4_Click(); }
-void MainWindow::PushButton5_Click() { /* Playback: start a run over the list, or ask the running one to stop. */
+void MainWindow::PushButton5_Click() {
+  if (playback_) playback_->PushButton5_Click();
 }
 void MainWindow::PushButton6_Click() { commands_->PushButton6_Click(); }
 void MainWindow::PushButton7_Click() { commands_->PushButton7_Click(); }
@@ -521,10 +524,14 @@ void MainWindow::Text1_LostFocus() {
   if (!focus || focus == Text1()) return;
   checkingWait_ = true;
   Quietly([&] {
-    const NumberFormat format = deps_.numberFormat ? deps_.numberFormat() : UserNumberFormat();
+    const NumberFormat format = CurrentNumberFormat();
     if (commands_->Text1_LostFocus(WaitText(), format)) SetFocus(Text1());
   });
   checkingWait_ = false;
+}
+
+NumberFormat MainWindow::CurrentNumberFormat() const {
+  return deps_.numberFormat ? deps_.numberFormat() : UserNumberFormat();
 }
 
 std::string MainWindow::XCaption() const { return Narrow(WindowTextOf(LblXPosition())); }
@@ -543,7 +550,8 @@ KindOption MainWindow::ChosenKind() const {
 bool MainWindow::PreTranslateMessage(MSG& msg) {
   if (!hwnd_ || !msg.hwnd) return false;
   if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-  // Keyboard: F6 position capture goes here, before dialog navigation.
+  // F6 capture sees the key before dialog navigation and leaves it there.
+  if (playback_) playback_->CaptureF6(msg);
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 

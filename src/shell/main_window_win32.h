@@ -19,6 +19,8 @@
 
 namespace tarvelin {
 
+class Form1Playback;
+
 inline constexpr wchar_t kMainWindowClass[] = L"TarvelinForm1";
 
 // Captions of the controls, as the user sees them.
@@ -169,6 +171,8 @@ class MainWindow : private ActionListObserver, private EntryControls {
   ActionList& List() { return list_; }
   MessageBoxPort& Boxes() { return deps_.boxes ? *deps_.boxes : ownBoxes_; }
   SettingsStore& Settings() { return deps_.settings; }
+  // The user's regional settings for reading numbers.
+  NumberFormat CurrentNumberFormat() const;
 
   // True once ApplySkin found the skin file.
   bool Skinned() const { return skinned_; }
@@ -252,6 +256,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   Win32MessageBox ownBoxes_;
   std::unique_ptr<EditCommands> commands_;
   std::future<std::vector<Action>> storedList_;
+  std::unique_ptr<Form1Playback> playback_;
   HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
   UINT dpi_ = 96;

@@ -1,0 +1,139 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
+#include "playback/keyboard_hook_win32.h"
+#include "playback/player.h"
+#include "playback/wait_win32.h"
+#include "shell/main_window_win32.h"
+#include "shell/message_loop_win32.h"
+#include "shell/text_win32.h"
+
+namespace tarvelin {
+namespace {
+
+std::wstring Text(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  GetWindowTextW(hwnd, buffer, 256);
+  return buffer;
+}
+
+// Runs `step` from the message loop `ms` milliseconds from now, once.
+std::function<void()> g_step;
+void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (auto step = std::move(g_step)) step();
+}
+void Later(int ms, std::function<void()> step) {
+  g_step = std::move(step);
+  SetTimer(nullptr, 0, ms, RunStep);
+}
+
+struct Form1Rig {
+  ActionList list;
+  FakeSettingsStore settings;
+  FakeMessageBox boxes;
+  std::unique_ptr<MainWindow> form;
+
+  Form1Rig() {
+    MainWindowDeps deps{list, settings};
+    deps.boxes = &boxes;
+    deps.homePageDraw = [] { return 0.5; };
+    deps.endProgram = [] { PostQuitMessage(0); };
+    form = std::make_unique<MainWindow>(std::move(deps));
+    EXPECT_TRUE(form->Create(GetModuleHandleW(nullptr)));
+    SetMessageFilter([this](MSG& msg) { return form->PreTranslateMessage(msg); });
+    form->Show();
+    WaitSeconds(0.1);
+  }
+  ~Form1Rig() { SetMessageFilter(nullptr); }
+
+  void ClickPushButton5() {
+    SendMessageW(form->Hwnd(), WM_COMMAND, MAKEWPARAM(static_cast<int>(Control::PushButton5), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(form->PushButton5()));
+  }
+};
+
+TEST(Form1PlaybackWin32, StartHidesTheFormAndAStopClickBringsItBackWithTheFocus) {
+  Form1Rig rig;
+  rig.list.Append({{"40", "50", "0.2", "No Action"}, {"60", "70", "0.2", "No Action"}});
+  bool hidden = false, hiddenInTray = false, hooked = false;
+  std::wstring runningCaption;
+  Later(100, [&] {
+    hidden = !IsWindowVisible(rig.form->Hwnd());
+    hiddenInTray = rig.form->HiddenInTray();
+    hooked = KeyboardHookInstalled();
+    runningCaption = Text(rig.form->PushButton5());
+    rig.ClickPushButton5();  // the Stop click, nested in the run
+  });
+  rig.ClickPushButton5();
+
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(hiddenInTray);
+  EXPECT_TRUE(hooked);
+  EXPECT_EQ(runningCaption, L"Stop Running (Press Ctrl + Alt + S To Stop)");
+  EXPECT_EQ(Text(rig.form->PushButton5()), L"Start Running (Press Ctrl + Alt + S To Stop)");
+  EXPECT_TRUE(IsWindowVisible(rig.form->Hwnd()));
+  EXPECT_FALSE(IsIconic(rig.form->Hwnd()));
+  EXPECT_FALSE(rig.form->HiddenInTray());
+  EXPECT_FALSE(KeyboardHookInstalled());
+  EXPECT_TRUE(SharedPlaybackState().stopRequested);
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == rig.form->Hwnd() || IsChild(rig.form->Hwnd(), focus));
+  POINT p{};
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 40);  // the Stop click came during row 1's wait
+  EXPECT_EQ(p.y, 50);
+  EXPECT_TRUE(rig.boxes.shown.empty());
+}
+
+TEST(Form1PlaybackWin32, StartWithAnEmptyListShowsTheMessageOnly) {
+  Form1Rig rig;
+  rig.ClickPushButton5();
+  ASSERT_EQ(rig.boxes.shown.size(), 1u);
+  EXPECT_EQ(rig.boxes.shown[0].text, "No items in the list.");
+  EXPECT_EQ(rig.boxes.shown[0].title, "Tarvelin");
+  EXPECT_EQ(Text(rig.form->PushButton5()), L"Start Running (Press Ctrl + Alt + S To Stop)");
+  EXPECT_TRUE(IsWindowVisible(rig.form->Hwnd()));
+  EXPECT_FALSE(KeyboardHookInstalled());
+}
+
+TEST(Form1PlaybackWin32, ClosingDuringARunEndsTheRunAndRemovesTheHook) {
+  Form1Rig rig;
+  rig.list.Append({"30", "30", "0", "No Action"});
+  bool hookedBeforeClose = false;
+  Later(100, [&] {
+    hookedBeforeClose = KeyboardHookInstalled();
+    rig.form->Close();
+  });
+  rig.ClickPushButton5();  // returns once the run has seen WM_QUIT
+  EXPECT_TRUE(hookedBeforeClose);
+  EXPECT_FALSE(KeyboardHookInstalled());
+  EXPECT_TRUE(SharedPlaybackState().quitSeen);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST(Form1PlaybackWin32, F6WritesThePointerIntoThePositionLabels) {
+  Form1Rig rig;
+  SetForegroundWindow(rig.form->Hwnd());
+  SetFocus(rig.form->Text1());
+  WaitSeconds(0.1);
+  SetCursorPos(100, 200);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F6;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  WaitSeconds(0.2);
+  EXPECT_EQ(Text(rig.form->LblXPosition()), L"100");
+  EXPECT_EQ(Text(rig.form->LblYPosition()), L"200");
+}
+
+}  // namespace
+}  // namespace tarvelin
