@@ -221,5 +221,59 @@ TEST_F(SysTrayTest, GoingAwayInTheTrayRemovesTheIcon) {
   }
 }
 
+// With no tray manager on the display, Wine's explorer shows each icon as a
+// small window of this class.
+HWND FindShellIconWindow() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND top, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        s->found = FindWindowExW(top, nullptr, L"__winex11_tray_icon", nullptr);
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Pumps this thread's messages until `done` or about five seconds pass.
+template <typename Done>
+bool PumpUntil(Done done) {
+  for (int i = 0; i < 250; ++i) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (done()) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+TEST(SysTrayShell, TheRealShellShowsTheIconAndReportsAClickOnIt) {
+  const HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  std::vector<std::string> log;
+  {
+    cSysTray tray;
+    tray.Events().MouseDown = [&log](std::int16_t b, std::int32_t) { log.push_back("down " + std::to_string(b)); };
+    tray.Events().MouseUp = [&log](std::int16_t b, std::int32_t) { log.push_back("up " + std::to_string(b)); };
+    ASSERT_TRUE(tray.Create(host, GetModuleHandleW(nullptr)));
+    tray.SetTrayTip("Tarvelin");
+    tray.SetInTray(true);
+    HWND icon = nullptr;
+    ASSERT_TRUE(PumpUntil([&icon] { return (icon = FindShellIconWindow()) != nullptr; }));
+
+    RECT r{};
+    GetWindowRect(icon, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    EXPECT_TRUE(PumpUntil([&log] { return !log.empty() && log.back() == "up 1"; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"down 1", "up 1"}));
+  }  // leaving the tray with the control
+  EXPECT_TRUE(PumpUntil([] { return FindShellIconWindow() == nullptr; }));
+  DestroyWindow(host);
+}
+
 }  // namespace
 }  // namespace tarvelin
