@@ -14,6 +14,7 @@
 #include "shell/message_box_win32.h"
 #include "shell/numbers.h"
 #include "shell/settings_store.h"
+#include "tray/sys_tray_win32.h"
 
 namespace tarvelin {
 
@@ -81,6 +82,8 @@ struct MainWindowDeps {
   std::function<NumberFormat()> numberFormat;
   // Runs after the close steps to end the process; empty: PostQuitMessage.
   std::function<void()> endProgram;
+  // Hands cSysTray1's records to the shell; empty: Shell_NotifyIconA.
+  ShellNotifyFunction trayShell;
 };
 
 class UniqueFont {
@@ -157,6 +160,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   // cSysTray1_MouseUp: show, focus, clear HiddenInTray.
   void RestoreFromTray();
   bool HiddenInTray() const { return hiddenInTray_; }
+  cSysTray& cSysTray1() { return cSysTray1_; }
   void SetHiddenInTray(bool hidden) { hiddenInTray_ = hidden; }
 
   ActionList& List() { return list_; }
@@ -196,6 +200,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void SplashShow();
   void SetTrayTip(std::string_view tip);
   void SetInTray(bool inTray);
+  void cSysTray1_MouseUp();
   void CreateControls();
   void CreateColumns();
 
@@ -245,6 +250,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   std::unique_ptr<EditCommands> commands_;
   HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
+  cSysTray cSysTray1_;
   UINT dpi_ = 96;
   UniqueFont font_;        // Arial 9 pt bold
   UniqueFont buttonFont_;  // Arial 11.25 pt bold
