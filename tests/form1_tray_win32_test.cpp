@@ -7,6 +7,7 @@
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "shell/main_window_win32.h"
+#include "shell/message_loop_win32.h"
 #include "tray/sys_tray_win32.h"
 
 namespace tarvelin {
@@ -44,11 +45,12 @@ class Form1Tray {
   FakeMessageBox boxes_;
 };
 
+// Pumps through the program's own loop (and so its message filter) until
+// `done` or about five seconds pass.
 template <typename Done>
 bool PumpUntil(Done done) {
   for (int i = 0; i < 250; ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PumpPendingMessages();
     if (done()) return true;
     Sleep(20);
   }
@@ -162,8 +164,11 @@ void ClickOn(HWND window) {
 }
 
 TEST(Form1Tray, WithTheRealShellMinimiseHidesAndAClickOnTheIconRestores) {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "needs Wine's tray window";
   Form1Tray t(false);
   ASSERT_TRUE(t.form->Create(GetModuleHandleW(nullptr)));
+  MainWindow* form = t.form.get();
+  SetMessageFilter([form](MSG& msg) { return form->PreTranslateMessage(msg); });
   t.form->Show();
   HWND icon = nullptr;
   ASSERT_TRUE(PumpUntil([&icon] { return (icon = FindShellIconWindow()) != nullptr; }));
@@ -182,6 +187,7 @@ TEST(Form1Tray, WithTheRealShellMinimiseHidesAndAClickOnTheIconRestores) {
   }
 
   t.form->Close();
+  SetMessageFilter({});
   EXPECT_TRUE(PumpUntil([] { return FindShellIconWindow() == nullptr; }));
 }
 

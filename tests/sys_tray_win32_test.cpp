@@ -250,6 +250,7 @@ bool PumpUntil(Done done) {
 }
 
 TEST(SysTrayShell, TheRealShellShowsTheIconAndReportsAClickOnIt) {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "needs Wine's tray window";
   const HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
   std::vector<std::string> log;

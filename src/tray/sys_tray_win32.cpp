@@ -48,7 +48,11 @@ cSysTray::~cSysTray() {
   // WM_DESTROY takes the icon out of the tray; a host destroyed first has
   // already taken the window with it.
   if (hwnd_) DestroyWindow(hwnd_);
-  model_.Terminate();
+  try {
+    model_.Terminate();
+  } catch (...) {
+    // A failing change report must not end the program from a destructor.
+  }
 }
 
 bool cSysTray::Create(HWND host, HINSTANCE instance) {
