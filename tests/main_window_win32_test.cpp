@@ -2,11 +2,20 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
+#include "shell/message_loop_win32.h"
+#include "shell/settings_codec.h"
+#include "shell/text_win32.h"
 
 namespace tarvelin {
 namespace {
@@ -27,27 +36,477 @@ std::wstring HeaderText(HWND listView, int column) {
   return buffer;
 }
 
-TEST(MainWindow, StartsWithCaptionAndTheFourColumns) {
-  ActionList list;
-  FakeSettingsStore settings;
-  FakeMessageBox boxes;
-  MainWindowDeps deps{list, settings};
-  deps.boxes = &boxes;
-  deps.homePageDraw = [] { return 0.5; };
-  deps.endProgram = [] {};
-  MainWindow form(std::move(deps));
-  ASSERT_TRUE(form.Create(GetModuleHandleW(nullptr)));
+// What the list view shows, row by row, read back through the control.
+std::vector<Action> ShownRows(HWND listView) {
+  std::vector<Action> rows;
+  const int count = ListView_GetItemCount(listView);
+  for (int i = 0; i < count; ++i) {
+    Action row;
+    for (int column = 0; column < 4; ++column) {
+      wchar_t cell[256] = {};
+      ListView_GetItemText(listView, i, column, cell, 256);
+      FieldOf(row, static_cast<ActionField>(column)) = Narrow(cell);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int ShownSelection(HWND listView) { return ListView_GetNextItem(listView, -1, LVNI_SELECTED); }
+
+RECT ClientRectOf(HWND parent, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A message box that can act while it is "open", like a real one that takes
+// the focus.
+struct ScriptedBoxes : FakeMessageBox {
+  std::function<void()> whileOpen;
+  void Show(std::string_view text, std::string_view title, MessageIcon icon) override {
+    FakeMessageBox::Show(text, title, icon);
+    if (whileOpen) whileOpen();
+  }
+};
+
+std::filesystem::path TempFolder() {
+  wchar_t base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, base);
+  static int counter = 0;
+  auto path = std::filesystem::path(base) /
+              (L"tarvelin-mw-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+// A 32 x 32 monochrome cursor file, written byte by byte.
+void WriteCursorFile(const std::filesystem::path& path) {
+  std::string bytes;
+  const auto u16 = [&](unsigned v) { bytes += static_cast<char>(v & 0xFF), bytes += static_cast<char>(v >> 8); };
+  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u16(0), u16(2), u16(1);                                          // a cursor file with one image
+  bytes += '\x20', bytes += '\x20', bytes += '\0', bytes += '\0';  // 32 x 32
+  u16(4), u16(2), u32(40 + 8 + 128 + 128), u32(22);                // hot spot, size, offset
+  u32(40), u32(32), u32(64), u16(1), u16(1), u32(0), u32(256), u32(0), u32(0), u32(0), u32(0);
+  u32(0x000000), u32(0xFFFFFF);
+  bytes += std::string(128, '\xF0');  // image
+  bytes += std::string(128, '\0');    // mask
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetMessageFilter(nullptr);
+    form_.reset();
+    PumpPendingMessages();
+  }
+
+  MainWindow& Open(std::function<void(MainWindowDeps&)> adjust = nullptr) {
+    form_.reset();
+    MainWindowDeps deps(list_, settings_);
+    deps.boxes = &boxes_;
+    deps.programFolder = folder_.wstring();
+    deps.homePageDraw = [] { return 0.5; };
+    deps.openHomePage = [this](std::wstring_view address) { opened_.emplace_back(address); };
+    deps.numberFormat = [] { return NumberFormat{".", ","}; };
+    deps.endProgram = [this] { ++ended_; };
+    if (adjust) adjust(deps);
+    form_ = std::make_unique<MainWindow>(std::move(deps));
+    EXPECT_TRUE(form_->Create(GetModuleHandleW(nullptr)));
+    SetMessageFilter([this](MSG& msg) { return form_ && form_->PreTranslateMessage(msg); });
+    return *form_;
+  }
+
+  void Click(Control button) {
+    SendMessageW(form_->ControlHwnd(button), BM_CLICK, 0, 0);
+    PumpPendingMessages();
+  }
+
+  void Key(HWND target, WPARAM key) {
+    MSG msg{target, WM_KEYDOWN, key, 1, 0, {}};
+    DispatchOne(msg);
+    msg.message = WM_KEYUP;
+    msg.lParam = static_cast<LPARAM>(0xC0000001u);
+    DispatchOne(msg);
+    PumpPendingMessages();
+  }
+
+  ActionList list_;
+  FakeSettingsStore settings_;
+  ScriptedBoxes boxes_;
+  std::filesystem::path folder_ = TempFolder();
+  std::vector<std::wstring> opened_;
+  int ended_ = 0;
+  std::unique_ptr<MainWindow> form_;
+};
+
+TEST_F(MainWindowTest, ControlsHaveTheirCaptionsPlacesAndFontsAt96Dpi) {
+  MainWindow& form = Open();
+  ASSERT_EQ(GetDpiForWindow(form.Hwnd()), 96u);
   EXPECT_EQ(WindowText(form.Hwnd()), L"Tarvelin");
+  RECT client{};
+  GetClientRect(form.Hwnd(), &client);
+  EXPECT_EQ(client.right, 536);
+  EXPECT_EQ(client.bottom, 492);
+  const LONG style = GetWindowLongW(form.Hwnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+
+  struct Case {
+    Control control;
+    const wchar_t* caption;
+    LONG left, top, width, height;  // pixels at 96 DPI: twips / 15
+    LONG fontHeight;
+  };
+  const Case cases[] = {
+      {Control::Frame1, L"Current Mouse Position (Press F6)", 8, 8, 520, 47, -12},
+      {Control::Label4, L"X Position:", 32, 28, 60, 15, -12},
+      {Control::lblXPosition, L"0", 96, 28, 7, 15, -12},
+      {Control::Label6, L"Y Position: ", 221, 28, 62, 15, -12},
+      {Control::lblYPosition, L"0", 284, 28, 7, 15, -12},
+      {Control::Frame3, L"Type Of Action", 8, 60, 520, 76, -12},
+      {Control::Option1, L"No Action", 24, 80, 88, 17, -12},
+      {Control::Option2, L"Single Click", 119, 80, 88, 17, -12},
+      {Control::Option3, L"Double Click", 230, 80, 103, 17, -12},
+      {Control::Label1, L"Wait:", 32, 107, 29, 15, -12},
+      {Control::Text1, L"2", 72, 104, 45, 23, -12},  // the default wait
+      {Control::Label2, L"seconds after action", 128, 107, 117, 15, -12},
+      {Control::PushButton1, L"Add Action To End Of List", 8, 144, 256, 27, -15},
+      {Control::PushButton7, L"Insert Action After Selected Item", 272, 144, 256, 27, -15},
+      {Control::PushButton3, L"Remove Selected Action", 8, 178, 256, 27, -15},
+      {Control::PushButton4, L"Clear Actions", 272, 178, 256, 27, -15},
+      {Control::PushButton8, L"Save Actions To File", 8, 212, 256, 27, -15},
+      {Control::PushButton9, L"Load Actions From File", 272, 212, 256, 27, -15},
+      {Control::PushButton6, L"Load Sample/Example Actions", 8, 246, 256, 27, -15},
+      {Control::PushButton2, L"Help", 272, 246, 256, 27, -15},
+      {Control::ListView1, L"", 8, 280, 520, 171, -12},
+      {Control::PushButton5, L"Start Running (Press Ctrl + Alt + S To Stop)", 8, 457, 520, 27, -15},
+  };
+  for (const Case& c : cases) {
+    HWND hwnd = form.ControlHwnd(c.control);
+    ASSERT_TRUE(hwnd) << static_cast<int>(c.control);
+    EXPECT_EQ(WindowText(hwnd), c.caption);
+    const RECT r = ClientRectOf(form.Hwnd(), hwnd);
+    EXPECT_EQ(r.left, c.left) << Narrow(c.caption);
+    EXPECT_EQ(r.top, c.top) << Narrow(c.caption);
+    EXPECT_EQ(r.right - r.left, c.width) << Narrow(c.caption);
+    EXPECT_EQ(r.bottom - r.top, c.height) << Narrow(c.caption);
+    LOGFONTW font{};
+    ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof(font), &font));
+    EXPECT_STREQ(font.lfFaceName, L"Arial");
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_EQ(font.lfHeight, c.fontHeight) << Narrow(c.caption);
+  }
+  EXPECT_EQ(Button_GetCheck(form.ControlHwnd(Control::Option1)), BST_CHECKED);
+  EXPECT_EQ(Button_GetCheck(form.ControlHwnd(Control::Option2)), BST_UNCHECKED);
+  EXPECT_EQ(Button_GetCheck(form.ControlHwnd(Control::Option3)), BST_UNCHECKED);
+  for (int column = 0; column < 4; ++column) EXPECT_EQ(ListView_GetColumnWidth(form.ListView(), column), 120);
   EXPECT_EQ(HeaderText(form.ListView(), 0), L"X Position");
   EXPECT_EQ(HeaderText(form.ListView(), 1), L" Y Position");
   EXPECT_EQ(HeaderText(form.ListView(), 2), L" Wait (seconds)");
   EXPECT_EQ(HeaderText(form.ListView(), 3), L"Action");
+
+  // A longer captured number widens its label.
+  form.SetXPositionCaption("1234567");
+  EXPECT_GT(ClientRectOf(form.Hwnd(), form.LblXPosition()).right - ClientRectOf(form.Hwnd(), form.LblXPosition()).left,
+            7);
+}
+
+TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAgain) {
+  MainWindow& form = Open();
+  RECT suggested{10, 10, 900, 900};
+  SendMessageW(form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT client{};
+  GetClientRect(form.Hwnd(), &client);
+  EXPECT_EQ(client.right, 804);
+  EXPECT_EQ(client.bottom, 738);
+  const RECT button = ClientRectOf(form.Hwnd(), form.PushButton5());
+  EXPECT_EQ(button.left, 12);
+  EXPECT_EQ(button.top, 686);
+  EXPECT_EQ(button.right - button.left, 780);
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form.PushButton5(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+  EXPECT_EQ(font.lfHeight, -23);  // 11.25 pt at 144 DPI
+  EXPECT_EQ(ListView_GetColumnWidth(form.ListView(), 0), 180);
+}
+
+TEST_F(MainWindowTest, FocusStartsInTheWaitFieldAndTabFollowsTheTable) {
+  MainWindow& form = Open();
+  form.Show();
+  PumpPendingMessages();
+  ASSERT_EQ(GetFocus(), form.Text1());
+  const Control order[] = {Control::Option1,     Control::ListView1,   Control::PushButton1, Control::PushButton7,
+                           Control::PushButton3, Control::PushButton4, Control::PushButton8, Control::PushButton9,
+                           Control::PushButton5, Control::PushButton2, Control::PushButton6, Control::Text1};
+  for (Control next : order) {
+    Key(GetFocus(), VK_TAB);
+    EXPECT_EQ(GetFocus(), form.ControlHwnd(next)) << static_cast<int>(next);
+  }
+}
+
+TEST_F(MainWindowTest, ButtonsRunTheCommandsAndTheListViewShowsExactlyTheList) {
+  MainWindow& form = Open();
+  form.Show();
+  Click(Control::PushButton6);
+  EXPECT_EQ(ShownRows(form.ListView()), list_.Rows());
+  ASSERT_EQ(list_.Count(), 3u);
+
+  // The user's selection in the view is the list's selection.
+  ListView_SetItemState(form.ListView(), 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(list_.Selected(), 2u);
+
+  form.SetXPositionCaption("640");
+  form.SetYPositionCaption("480");
+  SetWindowTextW(form.Text1(), L"1.5");
+  Button_SetCheck(form.ControlHwnd(Control::Option1), BST_UNCHECKED);
+  Button_SetCheck(form.ControlHwnd(Control::Option3), BST_CHECKED);
+  Click(Control::PushButton7);
+  ASSERT_EQ(list_.Count(), 4u);
+  EXPECT_EQ(list_.Row(2), (Action{"640", "480", "1.5", "Double Click"}));
+  EXPECT_EQ(list_.Selected(), 3u);
+  EXPECT_EQ(ShownSelection(form.ListView()), 2);
+  EXPECT_EQ(ShownRows(form.ListView()), list_.Rows());
+
+  Click(Control::PushButton1);
+  EXPECT_EQ(list_.Row(5), (Action{"640", "480", "1.5", "Double Click"}));
+  Click(Control::PushButton3);  // removes the selected row 3
+  EXPECT_EQ(list_.Count(), 4u);
+  EXPECT_EQ(ShownRows(form.ListView()), list_.Rows());
+  EXPECT_EQ(ShownSelection(form.ListView()), -1);
+  EXPECT_TRUE(boxes_.shown.empty());
+
+  Click(Control::PushButton3);  // nothing selected: reported
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Application Error");
+
+  Click(Control::PushButton2);
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].title, "Tarvelin");
+  EXPECT_EQ(boxes_.shown[1].icon, MessageIcon::kNone);
+
+  Click(Control::PushButton4);
+  EXPECT_TRUE(list_.Empty());
   EXPECT_EQ(ListView_GetItemCount(form.ListView()), 0);
-  list.Append(Action{"100", "200", "2", "Single Click"});
-  EXPECT_EQ(ListView_GetItemCount(form.ListView()), 1);
-  wchar_t cell[64] = {};
-  ListView_GetItemText(form.ListView(), 0, 3, cell, 64);
-  EXPECT_STREQ(cell, L"Single Click");
+  EXPECT_EQ(boxes_.shown.size(), 2u);
+}
+
+TEST_F(MainWindowTest, DeleteRemovesTheSelectedRowWhateverTheModifiers) {
+  MainWindow& form = Open();
+  form.Show();
+  Click(Control::PushButton6);
+  Click(Control::PushButton6);
+  SetFocus(form.ListView());
+  const BYTE modifiers[] = {0, VK_SHIFT, VK_CONTROL};
+  for (BYTE modifier : modifiers) {
+    BYTE keys[256] = {};
+    if (modifier) keys[modifier] = 0x80;
+    SetKeyboardState(keys);
+    const std::size_t before = list_.Count();
+    list_.Select(2);
+    EXPECT_EQ(ShownSelection(form.ListView()), 1);
+    const Action third = list_.Row(3);
+    Key(form.ListView(), VK_DELETE);
+    EXPECT_EQ(list_.Count(), before - 1) << static_cast<int>(modifier);
+    EXPECT_EQ(list_.Row(2), third);
+    EXPECT_EQ(ShownRows(form.ListView()), list_.Rows());
+  }
+  BYTE keys[256] = {};
+  SetKeyboardState(keys);
+  list_.Select(std::nullopt);
+  Key(form.ListView(), VK_DELETE);
+  EXPECT_EQ(list_.Count(), 3u);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MainWindowTest, StartUpShowsTheStoredWaitAndStoresItOnlyWhenItChangesTheField) {
+  struct Case {
+    const char* stored;  // nullptr: nothing stored
+    const wchar_t* shown;
+    std::vector<std::pair<std::string, std::string>> writes;
+  };
+  const Case cases[] = {
+      {nullptr, L"2", {{"Wait", "2"}}},
+      {"0", L"0", {}},
+      {"", L"", {{"Wait", ""}}},
+      {"abc", L"abc", {{"Wait", "abc"}}},
+  };
+  for (const Case& c : cases) {
+    settings_ = FakeSettingsStore();
+    if (c.stored) settings_.values["Wait"] = c.stored;
+    MainWindow& form = Open();
+    EXPECT_EQ(WindowText(form.Text1()), c.shown);
+    EXPECT_EQ(settings_.writes, c.writes) << (c.stored ? c.stored : "(none)");
+  }
+}
+
+TEST_F(MainWindowTest, TypingInTheWaitFieldStoresEveryChange) {
+  MainWindow& form = Open();
+  form.Show();
+  settings_.writes.clear();
+  SendMessageW(form.Text1(), EM_SETSEL, 0, -1);
+  for (wchar_t c : std::wstring(L"12")) SendMessageW(form.Text1(), WM_CHAR, c, 1);
+  SendMessageW(form.Text1(), WM_CHAR, VK_BACK, 1);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Wait", "1"}, {"Wait", "12"}, {"Wait", "1"}};
+  EXPECT_EQ(settings_.writes, expected);
+}
+
+TEST_F(MainWindowTest, LeavingANonNumericWaitShowsOneBoxAndTakesTheFocusBack) {
+  MainWindow& form = Open();
+  form.Show();
+  // Like a real box, this one takes the focus while it is open; the field
+  // gets it back afterwards and loses it again on the way.
+  boxes_.whileOpen = [&] {
+    SetFocus(form.Text1());
+    SetFocus(form.ControlHwnd(Control::PushButton2));
+  };
+  struct Case {
+    const wchar_t* text;
+    bool rejected;
+  };
+  for (const Case& c : {Case{L"", true}, Case{L"abc", true}, Case{L"1.5", false}, Case{L"1,5", false}}) {
+    boxes_.shown.clear();
+    SetWindowTextW(form.Text1(), c.text);
+    SetFocus(form.Text1());
+    SetFocus(form.ControlHwnd(Control::PushButton1));
+    PumpPendingMessages();
+    PumpPendingMessages();
+    if (c.rejected) {
+      ASSERT_EQ(boxes_.shown.size(), 1u) << Narrow(c.text);
+      EXPECT_EQ(boxes_.shown[0].text, "Must be numeric entry.");
+      EXPECT_EQ(boxes_.shown[0].icon, MessageIcon::kWarning);
+      EXPECT_EQ(GetFocus(), form.Text1());
+    } else {
+      EXPECT_TRUE(boxes_.shown.empty()) << Narrow(c.text);
+      EXPECT_EQ(GetFocus(), form.ControlHwnd(Control::PushButton1));
+    }
+    EXPECT_EQ(WindowText(form.Text1()), c.text);
+  }
+}
+
+TEST_F(MainWindowTest, ClosingStoresTheListAndASecondWindowRestoresIt) {
+  MainWindow& first = Open();
+  first.Show();
+  Click(Control::PushButton6);
+  list_.SetField(2, ActionField::kWait, "");
+  const std::vector<Action> rows = list_.Rows();
+  SendMessageW(first.Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(first.Hwnd(), nullptr);
+  ASSERT_FALSE(settings_.writes.empty());
+  EXPECT_EQ(settings_.writes.back(), (std::pair<std::string, std::string>{"Actions", EncodeActions(rows)}));
+
+  list_.Clear();
+  MainWindow& second = Open();
+  EXPECT_EQ(list_.Rows(), rows);
+  EXPECT_EQ(ShownRows(second.ListView()), rows);
+
+  // Log off while hidden in the tray: the same close steps.
+  second.Minimize();
+  list_.Clear();
+  SendMessageW(second.Hwnd(), WM_QUERYENDSESSION, 0, 0);
+  EXPECT_EQ(settings_.writes.back().first, "Wait");  // asking changes nothing
+  SendMessageW(second.Hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(settings_.writes.back(), (std::pair<std::string, std::string>{"Actions", ""}));
+  EXPECT_EQ(ended_, 2);
+}
+
+TEST_F(MainWindowTest, MinimisingHidesIntoTheTrayAndRestoreBringsItBack) {
+  MainWindow& form = Open();
+  form.Show();
+  // The minimise box twice, then a minimise from outside (ShowWindow).
+  for (int round = 0; round < 3; ++round) {
+    if (round < 2) {
+      form.Minimize();
+    } else {
+      ShowWindow(form.Hwnd(), SW_MINIMIZE);
+    }
+    PumpPendingMessages();
+    EXPECT_FALSE(IsWindowVisible(form.Hwnd()));
+    if (round < 2) {
+      EXPECT_FALSE(IsIconic(form.Hwnd()));
+    }
+    EXPECT_TRUE(form.HiddenInTray());
+    form.RestoreFromTray();
+    PumpPendingMessages();
+    EXPECT_TRUE(IsWindowVisible(form.Hwnd()));
+    EXPECT_FALSE(IsIconic(form.Hwnd()));
+    EXPECT_FALSE(form.HiddenInTray());
+    EXPECT_TRUE(GetFocus() == form.Hwnd() || IsChild(form.Hwnd(), GetFocus()));
+    RECT client{};
+    GetClientRect(form.Hwnd(), &client);
+    EXPECT_EQ(client.right, 536);
+  }
+}
+
+TEST_F(MainWindowTest, OneDrawInAHundredOpensTheHomePageMinimised) {
+  Open([](MainWindowDeps& deps) { deps.homePageDraw = [] { return 0.065; }; });
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], L"\"https://tarvelin.app/\"");
+  Open([](MainWindowDeps& deps) { deps.homePageDraw = [] { return 0.075; }; });
+  EXPECT_EQ(opened_.size(), 1u);
+}
+
+COLORREF StaticBackground(MainWindow& form, Control control) {
+  HDC dc = GetDC(form.ControlHwnd(control));
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.Hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(form.ControlHwnd(control))));
+  ReleaseDC(form.ControlHwnd(control), dc);
+  LOGBRUSH logBrush{};
+  GetObjectW(brush, sizeof(logBrush), &logBrush);
+  return logBrush.lbColor;
+}
+
+TEST_F(MainWindowTest, TheSkinFileTurnsTheBackgroundsToButtonFace) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(face, RGB(255, 255, 255));
+  MainWindow& plain = Open();
+  EXPECT_FALSE(plain.Skinned());
+  EXPECT_EQ(StaticBackground(plain, Control::Label4), RGB(255, 255, 255));
+
+  std::filesystem::create_directories(folder_ / "x");
+  std::ofstream(folder_ / "x" / "o.cjs") << "skin";
+  SetFileAttributesW((folder_ / "x" / "o.cjs").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(Open().Skinned());  // a hidden file is no skin
+
+  SetFileAttributesW((folder_ / "x" / "o.cjs").c_str(), FILE_ATTRIBUTE_NORMAL);
+  MainWindow& skinned = Open();
+  EXPECT_TRUE(skinned.Skinned());
+  EXPECT_EQ(skinned.BackgroundColor(), face);
+  for (Control c : {Control::Label4, Control::Frame1, Control::Option2, Control::Label2}) {
+    EXPECT_EQ(StaticBackground(skinned, c), face) << static_cast<int>(c);
+  }
+}
+
+TEST_F(MainWindowTest, ThePointerIsTheHandOverPushButtonsAndKeptOverOptionButtons) {
+  const auto over = [](MainWindow& form, HWND hwnd) {
+    SendMessageW(form.Hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return form.Pointer();
+  };
+  const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  MainWindow& noHand = Open();
+  EXPECT_EQ(over(noHand, noHand.ControlHwnd(Control::PushButton1)), arrow);
+
+  WriteCursorFile(folder_ / "HAND-M.CUR");
+  MainWindow& form = Open();
+  const HCURSOR hand = form.HandPointer();
+  ASSERT_NE(hand, arrow);
+  struct Step {
+    HWND hwnd;
+    HCURSOR expected;
+  };
+  const Step steps[] = {
+      {form.ControlHwnd(Control::PushButton4), hand}, {form.ControlHwnd(Control::Option2), hand},
+      {form.ControlHwnd(Control::Label6), hand},      {form.ControlHwnd(Control::lblXPosition), hand},
+      {form.ControlHwnd(Control::Label1), arrow},     {form.ControlHwnd(Control::Option1), arrow},
+      {form.ControlHwnd(Control::PushButton5), hand}, {form.Hwnd(), arrow},
+      {form.ControlHwnd(Control::PushButton2), hand}, {form.ListView(), arrow},
+      {form.ControlHwnd(Control::PushButton9), hand}, {form.Text1(), arrow},
+  };
+  for (const Step& s : steps) EXPECT_EQ(over(form, s.hwnd), s.expected) << WindowText(s.hwnd).size();
 }
 
 }  // namespace

@@ -252,9 +252,19 @@ void MainWindow::ApplyFonts() {
 int MainWindow::Px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
 
 void MainWindow::LayOut() {
-  RECT r{0, 0, Px(kClientWidthTwips), Px(kClientHeightTwips)};
+  const int clientWidth = Px(kClientWidthTwips);
+  const int clientHeight = Px(kClientHeightTwips);
+  RECT r{0, 0, clientWidth, clientHeight};
   AdjustWindowRectExForDpi(&r, kWindowStyle, FALSE, 0, dpi_);
   SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame the system really draws may differ from the computed one (a
+  // caption that does not scale with the monitor): correct by what is seen.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  if (client.right != clientWidth || client.bottom != clientHeight) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + clientWidth - client.right,
+                 r.bottom - r.top + clientHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   for (const ControlSpec& spec : kControls) {
     const POINT origin = FrameOrigin(spec.in);
     MoveWindow(ControlHwnd(spec.id), Px(origin.x + spec.left), Px(origin.y + spec.top), Px(spec.width), Px(spec.height),
@@ -277,7 +287,7 @@ void MainWindow::FitLabel(Control label) {
     HGDIOBJ old = SelectObject(dc, font_.Get());
     SIZE extent{};
     if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
-      width = std::max(width, static_cast<int>(extent.cx) + 2);
+      width = std::max(width, static_cast<int>(extent.cx));
     }
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
@@ -432,20 +442,23 @@ void MainWindow::FormUnload() {
 
 void MainWindow::FormResize(WPARAM sizeType) {
   if (!loaded_ || sizeType != SIZE_MINIMIZED || hiddenInTray_) return;
+  // Minimised by other means than the minimise box (ShowWindow from another
+  // program, Win+M): hidden while iconic; ShowNormal restores it.
   ShowWindow(hwnd_, SW_HIDE);
-  // Back to normal state while hidden, so that showing it later brings it
-  // back at its place and size. ShowWindow(SW_RESTORE) would show it again.
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof(placement);
-  GetWindowPlacement(hwnd_, &placement);
-  SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_MINIMIZE));
-  const RECT& normal = placement.rcNormalPosition;
-  SetWindowPos(hwnd_, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   hiddenInTray_ = true;
 }
 
-void MainWindow::Minimize() { ShowWindow(hwnd_, SW_MINIMIZE); }
+bool MainWindow::OnSysCommand(WPARAM command) {
+  if ((command & 0xFFF0) != SC_MINIMIZE || !loaded_ || hiddenInTray_) return false;
+  // The minimise box and the taskbar ask here first. The window goes straight
+  // into the tray in normal state, so it is never iconic while hidden and
+  // comes back at its place and size.
+  ShowWindow(hwnd_, SW_HIDE);
+  hiddenInTray_ = true;
+  return true;
+}
+
+void MainWindow::Minimize() { SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 void MainWindow::ShowNormal() { ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW); }
 
@@ -550,6 +563,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_SETCURSOR: return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_SIZE: FormResize(wParam); return 0;
+    case WM_SYSCOMMAND: return OnSysCommand(wParam) ? 0 : DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     case WM_ACTIVATE: OnActivate(wParam); return 0;
     case WM_CLOSE: Close(); return 0;

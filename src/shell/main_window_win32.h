@@ -151,7 +151,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   std::string PushButton5Caption() const;
   void SetPushButton5Caption(std::string_view caption);
 
-  // Minimises the window; Form_Resize then hides it into the tray.
+  // Minimises the window as the minimise box does: it hides into the tray.
   void Minimize();
   // Makes the window visible in normal state.
   void ShowNormal();
@@ -208,6 +208,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void FormUnload();
   void RemoveKeyboardHook();
   void FormResize(WPARAM sizeType);
+  bool OnSysCommand(WPARAM command);
 
   void Text1_Change();
   void Text1_LostFocus();
