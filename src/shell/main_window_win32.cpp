@@ -188,6 +188,9 @@ bool MainWindow::Create(HINSTANCE instance) {
   if (dpi_ == 0) dpi_ = 96;
   CreateFonts();
   CreateControls();
+  if (deps_.trayShell) cSysTray1_.SetShellNotify(deps_.trayShell);
+  cSysTray1_.Events().MouseUp = [this](std::int16_t, std::int32_t) { cSysTray1_MouseUp(); };
+  cSysTray1_.Create(hwnd_, instance);
   ApplyFonts();
   LayOut();
   playback_ = std::make_unique<Form1Playback>(*this);
@@ -398,11 +401,12 @@ void MainWindow::MaybeOpenHomePage() {
 void MainWindow::SplashShow() { /* Splash: show the splash window here; returns after its four seconds. */
 }
 
-void MainWindow::SetTrayTip(std::string_view) { /* Tray: set cSysTray1's TrayTip to the given text. */
-}
+void MainWindow::SetTrayTip(std::string_view tip) { cSysTray1_.SetTrayTip(tip); }
 
-void MainWindow::SetInTray(bool) { /* Tray: set cSysTray1's InTray (true adds the icon, false removes it). */
-}
+void MainWindow::SetInTray(bool inTray) { cSysTray1_.SetInTray(inTray); }
+
+// Either button, and whether or not the window was hidden.
+void MainWindow::cSysTray1_MouseUp() { RestoreFromTray(); }
 
 void MainWindow::CreateColumns() {
   for (int i = 0; i < 4; ++i) {
@@ -572,6 +576,11 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The shell broadcasts this to top-level windows only; cSysTray1 is a child.
+  if (message == cSysTray::TaskbarCreatedMessage()) {
+    cSysTray1_.OnTaskbarCreated();
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
   switch (message) {
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));

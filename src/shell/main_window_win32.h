@@ -16,6 +16,7 @@
 #include "shell/message_box_win32.h"
 #include "shell/numbers.h"
 #include "shell/settings_store.h"
+#include "tray/sys_tray_win32.h"
 
 namespace tarvelin {
 
@@ -90,6 +91,8 @@ struct MainWindowDeps {
   // made, for a quicker start with a long list. The store must then allow a
   // read from another thread while the load steps use it.
   bool prefetchStoredList = false;
+  // Hands cSysTray1's records to the shell; empty: Shell_NotifyIconA.
+  ShellNotifyFunction trayShell;
 };
 
 class UniqueFont {
@@ -166,6 +169,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   // cSysTray1_MouseUp: show, focus, clear HiddenInTray.
   void RestoreFromTray();
   bool HiddenInTray() const { return hiddenInTray_; }
+  cSysTray& cSysTray1() { return cSysTray1_; }
   void SetHiddenInTray(bool hidden) { hiddenInTray_ = hidden; }
 
   ActionList& List() { return list_; }
@@ -207,6 +211,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void SplashShow();
   void SetTrayTip(std::string_view tip);
   void SetInTray(bool inTray);
+  void cSysTray1_MouseUp();
   void CreateControls();
   void CreateColumns();
 
@@ -259,6 +264,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   std::unique_ptr<Form1Playback> playback_;
   HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
+  cSysTray cSysTray1_;
   UINT dpi_ = 96;
   UniqueFont font_;        // Arial 9 pt bold
   UniqueFont buttonFont_;  // Arial 11.25 pt bold

@@ -1,0 +1,54 @@
+#include "tray/sys_tray_events.h"
+
+namespace tarvelin {
+
+TrayMouse TrayMouseFor(std::intptr_t lParam) {
+  switch (lParam) {
+    case 0x200: return {TrayMouseEvent::kMouseMove, 0};                 // WM_MOUSEMOVE
+    case 0x201: return {TrayMouseEvent::kMouseDown, kLeftButton};       // WM_LBUTTONDOWN
+    case 0x202: return {TrayMouseEvent::kMouseUp, kLeftButton};         // WM_LBUTTONUP
+    case 0x203: return {TrayMouseEvent::kMouseDblClick, kLeftButton};   // WM_LBUTTONDBLCLK
+    case 0x204: return {TrayMouseEvent::kMouseDown, kRightButton};      // WM_RBUTTONDOWN
+    case 0x205: return {TrayMouseEvent::kMouseUp, kRightButton};        // WM_RBUTTONUP
+    case 0x206: return {TrayMouseEvent::kMouseDblClick, kRightButton};  // WM_RBUTTONDBLCLK
+    default: return {};
+  }
+}
+
+TrayRecord AddRecord(std::string_view tip, std::uintptr_t icon) {
+  TrayRecord record{ShellMessage::kAdd, kNifMessage, 0, {}};
+  if (icon != 0) {
+    record.flags |= kNifIcon;
+    record.icon = icon;
+  }
+  if (!tip.empty()) {
+    record.flags |= kNifTip;
+    record.tip = tip;
+  }
+  return record;
+}
+
+TrayRecord IconChangeRecord(std::uintptr_t icon) { return {ShellMessage::kModify, kNifIcon, icon, {}}; }
+
+// An empty tip is sent too: it clears the tip the shell shows.
+TrayRecord TipChangeRecord(std::string_view tip) { return {ShellMessage::kModify, kNifTip, 0, std::string(tip)}; }
+
+TrayRecord RemoveRecord() { return {ShellMessage::kDelete, 0, 0, {}}; }
+
+std::string FitTip(std::string_view ansi, const std::function<bool(unsigned char)>& isLeadByte) {
+  constexpr std::size_t kRoom = kTrayTipBytes - 1;
+  std::size_t end = 0;
+  while (end < ansi.size()) {
+    // A double-byte character is kept whole or not at all: half of one would
+    // show as a stray character.
+    const std::size_t width =
+        (isLeadByte && isLeadByte(static_cast<unsigned char>(ansi[end])) && end + 1 < ansi.size()) ? 2 : 1;
+    if (end + width > kRoom) break;
+    end += width;
+  }
+  // The text ends at its first NUL anyway; keep the record free of anything after it.
+  const std::string_view kept = ansi.substr(0, end);
+  return std::string(kept.substr(0, kept.find('\0')));
+}
+
+}  // namespace tarvelin
