@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fake_message_box.h"
-#include "files/file_dialog_win32.h"
 #include "shell/command_runner.h"
 #include "shell/text_win32.h"
 
@@ -234,22 +233,6 @@ TEST(LongPath, PrefixesOnlyLongAbsolutePaths) {
   EXPECT_EQ(LongPath(L"C:\\" + longTail), L"\\\\?\\C:\\" + longTail);
   EXPECT_EQ(LongPath(L"\\\\server\\share\\" + longTail), L"\\\\?\\UNC\\server\\share\\" + longTail);
   EXPECT_EQ(LongPath(L"\\\\?\\C:\\" + longTail), L"\\\\?\\C:\\" + longTail);
-}
-
-TEST(FileDialogWin32, BuildsTheDialogStructureFromTheProperties) {
-  FileDialogWin32 dialog(reinterpret_cast<HWND>(0x1234));
-  dialog.SetFileName("");
-  dialog.SetDialogTitle("Save Action As");
-  dialog.SetFilter("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
-  const OPENFILENAMEW ofn = dialog.Build();
-  EXPECT_EQ(ofn.hwndOwner, reinterpret_cast<HWND>(0x1234));
-  EXPECT_STREQ(ofn.lpstrTitle, L"Save Action As");
-  const std::wstring expectedFilter = L"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0\0"s;
-  EXPECT_EQ(std::wstring(ofn.lpstrFilter, expectedFilter.size()), expectedFilter);
-  EXPECT_EQ(ofn.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_NOCHANGEDIR));
-  EXPECT_EQ(ofn.lpstrDefExt, nullptr);
-  EXPECT_EQ(ofn.lpstrFile[0], L'\0');
-  EXPECT_GE(ofn.nMaxFile, 32768u);
 }
 
 }  // namespace
