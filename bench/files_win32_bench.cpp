@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/file_commands.h"
@@ -37,6 +38,14 @@ class CountingBoxes : public MessageBoxPort {
  public:
   int shown = 0;
   void Show(std::string_view, std::string_view, MessageIcon) override { ++shown; }
+};
+
+class MemorySettings : public SettingsStore {
+ public:
+  std::string ReadSetting(std::string_view, std::string_view defaultValue) override {
+    return std::string(defaultValue);
+  }
+  void WriteSetting(std::string_view, std::string_view) override {}
 };
 
 std::vector<Action> RealisticRows(std::size_t count) {
@@ -76,18 +85,23 @@ int Run() {
   const std::wstring path = std::wstring(base) + L"tarvelin-files-bench.txt";
 
   ActionList list;
-  MainWindow form(list);
+  MemorySettings settings;
+  CountingBoxes boxes;
+  MainWindowDeps deps{list, settings};
+  deps.boxes = &boxes;
+  deps.homePageDraw = [] { return 0.5; };
+  deps.endProgram = [] {};
+  MainWindow form(std::move(deps));
   if (!form.Create(GetModuleHandleW(nullptr))) {
     std::fprintf(stderr, "cannot create the main window\n");
     return 1;
   }
-  form.Show(SW_SHOWNOACTIVATE);
+  form.Show();
   PumpPendingMessages();
 
   ScriptedDialog dialog;
   dialog.choice = Narrow(path);
   FileSystemWin32 files;
-  CountingBoxes boxes;
   FileCommandPorts ports{list, dialog, files, Utf8ToAnsi, AnsiToUtf8, boxes};
   const std::vector<Action> rows = RealisticRows(kRows);
 

@@ -1,12 +1,18 @@
 #include "files/file_dialog_win32.h"
 
+#include <commctrl.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
+#include "shell/main_window_win32.h"
 #include "shell/text_win32.h"
 
 namespace tarvelin {
@@ -97,6 +103,37 @@ TEST(FileDialogWin32, CancelInEitherDialogGivesAnEmptyName) {
     ASSERT_TRUE(answer.Found());
   }
   EXPECT_EQ(dialog.FileName(), "");
+}
+
+// Form1's two buttons, end to end: the real dialogs, the disk, the list view.
+TEST(Form1Files, SavesAndLoadsThroughTheDialogs) {
+  ActionList list;
+  FakeSettingsStore settings;
+  FakeMessageBox boxes;
+  MainWindowDeps deps{list, settings};
+  deps.boxes = &boxes;
+  deps.homePageDraw = [] { return 0.5; };
+  deps.endProgram = [] {};
+  MainWindow form(std::move(deps));
+  ASSERT_TRUE(form.Create(GetModuleHandleW(nullptr)));
+  list.Append(Action{"100", "200", "2", "Single Click"});
+
+  const std::wstring path = TempFolder() + L"\\tarvelin-form1-list.txt";
+  DeleteFileW(path.c_str());
+  {
+    DialogAnswer answer(L"Save Action As", path);
+    form.PushButton8_Click();
+    ASSERT_TRUE(answer.Found());
+  }
+  {
+    DialogAnswer answer(L"Select Action File", path);
+    form.PushButton9_Click();
+    ASSERT_TRUE(answer.Found());
+  }
+  DeleteFileW(path.c_str());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(list.Rows(), (std::vector<Action>(2, Action{"100", "200", "2", "Single Click"})));
+  EXPECT_EQ(ListView_GetItemCount(form.ListView()), 2);
 }
 
 TEST(FileDialogWin32, BuildsTheDialogStructureFromTheProperties) {
