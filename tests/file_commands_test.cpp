@@ -45,6 +45,7 @@ class FakeFileSystem : public FileSystemPort {
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> failAt;  // stage name → description
   int openReplacers = 0;
+  std::optional<std::uint64_t> length;  // a length other than the bytes'
 
   std::unique_ptr<FileReader> OpenForReading(std::string_view path) override {
     Fail("open");
@@ -67,7 +68,7 @@ class FakeFileSystem : public FileSystemPort {
     Reader(FakeFileSystem& fs, std::string bytes) : fs(fs), bytes(std::move(bytes)) {}
     std::uint64_t Length() override {
       fs.Fail("length");
-      return bytes.size();
+      return fs.length ? *fs.length : bytes.size();
     }
     std::size_t Read(char* buffer, std::size_t size) override {
       fs.Fail("read");
@@ -330,6 +331,14 @@ TEST_F(FileCommandsTest, LoadFailuresReportTheirStepsAndAddNoGarbage) {
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(fresh.Count(), c.rowsAdded);
   }
+}
+
+TEST_F(FileCommandsTest, AFileTooLargeForMemoryIsReportedNotLoaded) {
+  files.files["huge"] = "1,2,3,k\r\n";
+  files.length = UINT64_MAX;
+  Load("huge");
+  EXPECT_THAT(BoxTexts(), ElementsAre(Report(kOutOfMemory, kLoadHandler, 112)));
+  EXPECT_EQ(list.Count(), 0u);
 }
 
 TEST_F(FileCommandsTest, AMissingFileIsReportedAsNotFound) {
