@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/file_commands.h"
+#include "files/file_dialog_win32.h"
+#include "files/file_io_win32.h"
 #include "playback/form1_playback_win32.h"
 #include "playback/keyboard_hook_win32.h"
 #include "shell/form_settings.h"
@@ -497,6 +500,19 @@ void MainWindow::RestoreFromTray() {
 
 // ---- command handlers ----
 
+namespace {
+
+// The save and load commands with the system's dialogs, the disk and the
+// ANSI code page; the dialogs are modal to Form1.
+void RunFileCommand(HWND owner, ActionList& list, MessageBoxPort& boxes, void (*command)(FileCommandPorts&)) {
+  FileDialogWin32 dialog(owner);
+  FileSystemWin32 files;
+  FileCommandPorts ports{list, dialog, files, Utf8ToAnsi, AnsiToUtf8, boxes};
+  command(ports);
+}
+
+}  // namespace
+
 void MainWindow::PushButton1_Click() { commands_->PushButton1_Click(); }
 void MainWindow::PushButton2_Click() { commands_->PushButton2_Click(); }
 void MainWindow::PushButton3_Click() { commands_->PushButton3_Click(); }
@@ -506,10 +522,8 @@ void MainWindow::PushButton5_Click() {
 }
 void MainWindow::PushButton6_Click() { commands_->PushButton6_Click(); }
 void MainWindow::PushButton7_Click() { commands_->PushButton7_Click(); }
-void MainWindow::PushButton8_Click() { /* Files: save the list to an action file chosen in a save dialog. */
-}
-void MainWindow::PushButton9_Click() { /* Files: append the rows of an action file chosen in an open dialog. */
-}
+void MainWindow::PushButton8_Click() { RunFileCommand(hwnd_, list_, Boxes(), &tarvelin::PushButton8_Click); }
+void MainWindow::PushButton9_Click() { RunFileCommand(hwnd_, list_, Boxes(), &tarvelin::PushButton9_Click); }
 
 void MainWindow::ListView1_KeyDown(int keyCode) { commands_->ListView1_KeyDown(keyCode); }
 

@@ -1,0 +1,239 @@
+#include "files/file_io_win32.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_message_box.h"
+#include "shell/command_runner.h"
+#include "shell/text_win32.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Answers the dialog with a fixed path, as the user would by typing it.
+class ScriptedDialog : public FileDialogPort {
+ public:
+  std::string choice;
+  void SetFileName(std::string_view) override {}
+  void SetDialogTitle(std::string_view) override {}
+  void SetFilter(std::string_view) override {}
+  std::string ShowSave() override { return choice; }
+  std::string ShowOpen() override { return choice; }
+};
+
+std::string ReadBytes(const std::wstring& path) {
+  FileHandle file(
+      CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.Valid()) return "<missing>";
+  std::string bytes(GetFileSize(file.Get(), nullptr), '\0');
+  DWORD got = 0;
+  ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  bytes.resize(got);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, std::string_view bytes) {
+  FileHandle file(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file.Valid());
+  DWORD written = 0;
+  WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Every test gets a folder of its own under the temporary folder.
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    static std::atomic<int> counter{0};
+    folder_ = std::wstring(base) + L"tarvelin-files-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(counter++);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+  }
+  void TearDown() override { RemoveTree(folder_); }
+
+  static void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(path);
+        } else {
+          DeleteFileW(LongPath(path).c_str());
+        }
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    RemoveDirectoryW(LongPath(folder).c_str());
+  }
+
+  std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
+
+  std::vector<std::wstring> FolderNames() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
+        names.push_back(found.cFileName);
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  }
+
+  void Save(const std::wstring& path) {
+    dialog_.choice = Narrow(path);
+    PushButton8_Click(ports_);
+  }
+  void Load(const std::wstring& path) {
+    dialog_.choice = Narrow(path);
+    PushButton9_Click(ports_);
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& b : boxes_.shown) texts.push_back(b.text);
+    return texts;
+  }
+
+  std::wstring folder_;
+  ActionList list_;
+  ScriptedDialog dialog_;
+  FileSystemWin32 files_;
+  FakeMessageBox boxes_;
+  FileCommandPorts ports_{list_, dialog_, files_, Utf8ToAnsi, AnsiToUtf8, boxes_};
+};
+
+const std::vector<Action> kRows = {
+    {"100", "200", "2", "Single Click"},
+    {"350", "80", "0.5", "No Action"},
+    {"1", "2", "3", "Café Müller"},
+};
+
+TEST_F(FileIoTest, SavesInTheAnsiCodePageAndLoadsBack) {
+  ASSERT_EQ(GetACP(), 1252u);
+  list_.Append(std::vector<Action>(kRows));
+  Save(Path(L"list.txt"));
+  EXPECT_EQ(ReadBytes(Path(L"list.txt")),
+            "100,200,2,Single Click\r\n350,80,0.5,No Action\r\n1,2,3,Caf\xE9 M\xFC"
+            "ller\r\n");
+  list_.Clear();
+  Load(Path(L"list.txt"));
+  EXPECT_EQ(list_.Rows(), kRows);
+  EXPECT_THAT(boxes_.shown, IsEmpty());
+  EXPECT_THAT(FolderNames(), ElementsAre(L"list.txt"));  // no temporary file left
+}
+
+TEST_F(FileIoTest, ReplacesAnExistingFileWhole) {
+  WriteBytes(Path(L"list"), std::string(5000, 'x'));
+  list_.Append(Action{"1", "2", "3", "No Action"});
+  Save(Path(L"list"));
+  EXPECT_EQ(ReadBytes(Path(L"list")), "1,2,3,No Action\r\n");
+  list_.Clear();
+  Save(Path(L"list"));
+  EXPECT_EQ(ReadBytes(Path(L"list")), "");
+  EXPECT_THAT(FolderNames(), ElementsAre(L"list"));
+  EXPECT_THAT(boxes_.shown, IsEmpty());
+}
+
+TEST_F(FileIoTest, RefusedSavesReportTheirStepAndKeepTheOldFile) {
+  list_.Append(std::vector<Action>(kRows));
+  const std::string old = "old,1,2,No Action\r\n";
+
+  // A read-only file.
+  WriteBytes(Path(L"readonly.txt"), old);
+  ASSERT_TRUE(SetFileAttributesW(Path(L"readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  Save(Path(L"readonly.txt"));
+  EXPECT_THAT(BoxTexts(), ElementsAre(ErrorReportText(kPermissionDenied, kSaveHandler, 118),
+                                      ErrorReportText(kBadFileNameOrNumber, kSaveHandler, 120)));
+  EXPECT_EQ(ReadBytes(Path(L"readonly.txt")), old);
+
+  // A file another program holds open without sharing.
+  boxes_.shown.clear();
+  WriteBytes(Path(L"locked.txt"), old);
+  {
+    FileHandle lock(CreateFileW(Path(L"locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock.Valid());
+    Save(Path(L"locked.txt"));
+  }
+  EXPECT_THAT(BoxTexts(), ElementsAre(ErrorReportText(kPermissionDenied, kSaveHandler, 118),
+                                      ErrorReportText(kBadFileNameOrNumber, kSaveHandler, 120)));
+  EXPECT_EQ(ReadBytes(Path(L"locked.txt")), old);
+
+  // A folder that does not exist.
+  boxes_.shown.clear();
+  Save(Path(L"missing\\list.txt"));
+  EXPECT_THAT(BoxTexts(), ElementsAre(ErrorReportText(kPathNotFound, kSaveHandler, 118),
+                                      ErrorReportText(kBadFileNameOrNumber, kSaveHandler, 120)));
+
+  EXPECT_THAT(FolderNames(), ::testing::UnorderedElementsAre(L"readonly.txt", L"locked.txt"));
+}
+
+TEST_F(FileIoTest, UnreadableFilesReportEachStepAndAddNothing) {
+  list_.Append(Action{"1", "2", "3", "No Action"});
+  Load(Path(L"absent.txt"));
+  EXPECT_THAT(BoxTexts(), ElementsAre(ErrorReportText(kFileNotFound, kLoadHandler, 110),
+                                      ErrorReportText(kBadFileNameOrNumber, kLoadHandler, 112),
+                                      ErrorReportText(kBadFileNameOrNumber, kLoadHandler, 114)));
+  boxes_.shown.clear();
+  Load(Path(L"nofolder\\absent.txt"));
+  ASSERT_FALSE(boxes_.shown.empty());
+  EXPECT_EQ(boxes_.shown[0].text, ErrorReportText(kPathNotFound, kLoadHandler, 110));
+  EXPECT_EQ(list_.Count(), 1u);
+}
+
+TEST_F(FileIoTest, PathsLongerThanMaxPathWork) {
+  std::wstring deep = folder_;
+  while (deep.size() < MAX_PATH + 40) {
+    deep += L"\\" + std::wstring(60, L'd');
+    ASSERT_TRUE(CreateDirectoryW(LongPath(deep).c_str(), nullptr));
+  }
+  const std::wstring path = deep + L"\\list.txt";
+  list_.Append(std::vector<Action>(kRows));
+  Save(path);
+  list_.Clear();
+  Load(path);
+  EXPECT_EQ(list_.Rows(), kRows);
+  EXPECT_THAT(boxes_.shown, IsEmpty());
+}
+
+TEST(FileErrorDescription, MapsWin32Errors) {
+  const std::pair<DWORD, std::string_view> cases[] = {
+      {ERROR_FILE_NOT_FOUND, kFileNotFound},
+      {ERROR_PATH_NOT_FOUND, kPathNotFound},
+      {ERROR_ACCESS_DENIED, kPermissionDenied},
+      {ERROR_SHARING_VIOLATION, kPermissionDenied},
+      {ERROR_DISK_FULL, kDiskFull},
+      {ERROR_NOT_ENOUGH_MEMORY, kOutOfMemory},
+      {ERROR_INVALID_NAME, kBadFileName},
+      {ERROR_CRC, kDeviceIoError},
+      {ERROR_INVALID_PARAMETER, kFileAccessError},
+  };
+  for (const auto& [error, description] : cases) EXPECT_EQ(FileErrorDescription(error), description) << error;
+}
+
+TEST(LongPath, PrefixesOnlyLongAbsolutePaths) {
+  const std::wstring longTail(300, L'a');
+  EXPECT_EQ(LongPath(L"C:\\short.txt"), L"C:\\short.txt");
+  EXPECT_EQ(LongPath(L"C:\\" + longTail), L"\\\\?\\C:\\" + longTail);
+  EXPECT_EQ(LongPath(L"\\\\server\\share\\" + longTail), L"\\\\?\\UNC\\server\\share\\" + longTail);
+  EXPECT_EQ(LongPath(L"\\\\?\\C:\\" + longTail), L"\\\\?\\C:\\" + longTail);
+}
+
+}  // namespace
+}  // namespace tarvelin
