@@ -1,0 +1,156 @@
+#include "files/action_file_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fake_message_box.h"
+#include "shell/command_runner.h"
+
+namespace tarvelin {
+namespace {
+
+// A stand-in for the ANSI code page: Latin-1, where every byte is one
+// character. Characters outside it become '?', as the system conversion does.
+std::string Utf8ToLatin1(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      out += '?';
+      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1) {
+  std::string out;
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+const CodePageConversion kToAnsi = Utf8ToLatin1;
+const CodePageConversion kFromAnsi = Latin1ToUtf8;
+
+TEST(ActionFileCodec, RoundTrips) {
+  const std::vector<std::vector<Action>> lists = {
+      {},
+      {{"100", "200", "2", "Single Click"}},
+      {{"100", "200", "2", "Single Click"}, {"350", "80", "0.5", "No Action"}, {" -5 ", "", "", "Double Click"}},
+      {{"", "", "", ""}},  // ",,," is not an empty line
+      {{"Zürich", "façade", "½", "Clic simple"}},
+  };
+  for (const auto& rows : lists) {
+    const std::string bytes = EncodeActionFile(rows, kToAnsi);
+    const ParsedActionFile parsed = ParseActionFile(bytes, kFromAnsi);
+    EXPECT_EQ(parsed.rows, rows) << bytes;
+    EXPECT_TRUE(parsed.missing.empty());
+    EXPECT_EQ(EncodeActionFile(parsed.rows, kToAnsi), bytes);
+  }
+}
+
+TEST(ActionFileCodec, WritesTheExactBytes) {
+  EXPECT_EQ(EncodeActionFile({}, kToAnsi), "");
+  EXPECT_EQ(EncodeActionFile({{"100", "200", "2", "Single Click"}, {"350", "80", "0.5", "No Action"}}, kToAnsi),
+            "100,200,2,Single Click\r\n350,80,0.5,No Action\r\n");
+  // Written in the code page, one byte per character; and a decimal comma is
+  // not protected.
+  EXPECT_EQ(EncodeActionFile({{"é", "20", "1,5", "Single Click"}}, kToAnsi), "\xE9,20,1,5,Single Click\r\n");
+}
+
+TEST(ActionFileCodec, ParsesFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Action> rows;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"empty lines only", "\r\n\r\n\r\n", {}},
+      {"empty lines between and after",
+       "\r\n1,2,3,No Action\r\n\r\n4,5,6,Single Click\r\n\r\n",
+       {{"1", "2", "3", "No Action"}, {"4", "5", "6", "Single Click"}}},
+      {"last line without CR LF", "1,2,3,a\r\n4,5,6,b", {{"1", "2", "3", "a"}, {"4", "5", "6", "b"}}},
+      {"LF line ends make one line", "1,2,3,a\n4,5,6,b\n", {{"1", "2", "3", "a\n4"}}},
+      {"lone CR stays in the field", "1,2,3,a\r4\r\n", {{"1", "2", "3", "a\r4"}}},
+      {"CR before CR LF stays", "1,2,3,a\r\r\n", {{"1", "2", "3", "a\r"}}},
+      {"decimal comma shifts the fields", "10,20,1,5,Single Click\r\n", {{"10", "20", "1", "5"}}},
+      {"spaces are kept", " 1 , 2 ,3 , No Action \r\n", {{" 1 ", " 2 ", "3 ", " No Action "}}},
+      {"unknown kind kept as spelled", "1,2,3,single click\r\n", {{"1", "2", "3", "single click"}}},
+      {"code page bytes", "\xE9,\xFF,0,x\r\n", {{"é", "ÿ", "0", "x"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseActionFile(c.bytes, kFromAnsi).rows, c.rows) << c.what;
+}
+
+TEST(ActionFileCodec, ShortLinesKeepWhatTheyHaveAndReportEachMissingField) {
+  const ParsedActionFile parsed = ParseActionFile("1,2\r\n\r\n3\r\n4,5,6,k\r\n7,8,9\r\n", kFromAnsi);
+  EXPECT_EQ(parsed.rows,
+            (std::vector<Action>{{"1", "2", "", ""}, {"3", "", "", ""}, {"4", "5", "6", "k"}, {"7", "8", "9", ""}}));
+  const std::vector<std::vector<std::size_t>> expected = {{0, 0, 132}, {0, 0, 134}, {2, 1, 130},
+                                                          {2, 1, 132}, {2, 1, 134}, {4, 3, 134}};
+  ASSERT_EQ(parsed.missing.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(parsed.missing[i].line, expected[i][0]) << i;
+    EXPECT_EQ(parsed.missing[i].row, expected[i][1]) << i;
+    EXPECT_EQ(static_cast<std::size_t>(parsed.missing[i].step), expected[i][2]) << i;
+  }
+}
+
+// The load handler fills each row step by step through a CommandRunner; a
+// short line then shows one report per missing field, in step order.
+TEST(ActionFileCodec, PiecesDriveTheLoadStepsThroughTheRunner) {
+  FakeMessageBox boxes;
+  CommandRunner run("PushButton9_Click", boxes);
+  std::vector<Action> rows;
+  for (const ActionFileLine& line : SplitActionFileLines("1\r\n2,3,4,No Action\r\n")) {
+    const std::vector<std::string_view> fields = SplitActionFields(line.text);
+    run.Step(kLoadStepAppendRow, [&] { rows.push_back({std::string(FieldAt(fields, 0)), "", "", ""}); });
+    run.Step(kLoadStepSetY, [&] { rows.back().y = FieldAt(fields, 1); });
+    run.Step(kLoadStepSetWait, [&] { rows.back().wait = FieldAt(fields, 2); });
+    run.Step(kLoadStepSetKind, [&] { rows.back().kind = FieldAt(fields, 3); });
+  }
+  EXPECT_EQ(rows, (std::vector<Action>{{"1", "", "", ""}, {"2", "3", "4", "No Action"}}));
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[0].text, ErrorReportText(kSubscriptOutOfRange, "PushButton9_Click", 130));
+  EXPECT_EQ(boxes.shown[1].text, ErrorReportText(kSubscriptOutOfRange, "PushButton9_Click", 132));
+  EXPECT_EQ(boxes.shown[2].text, ErrorReportText(kSubscriptOutOfRange, "PushButton9_Click", 134));
+}
+
+TEST(ActionFileCodec, SplitsLinesWithTheirIndexAndFieldsUpToFour) {
+  const std::vector<ActionFileLine> lines = SplitActionFileLines("\r\na,b\r\n\r\nc");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].index, 1u);
+  EXPECT_EQ(lines[0].text, "a,b");
+  EXPECT_EQ(lines[1].index, 3u);
+  EXPECT_EQ(lines[1].text, "c");
+
+  EXPECT_EQ(SplitActionFields("a"), (std::vector<std::string_view>{"a"}));
+  EXPECT_EQ(SplitActionFields(",,"), (std::vector<std::string_view>{"", "", ""}));
+  EXPECT_EQ(SplitActionFields("1,2,3,4,5,6"), (std::vector<std::string_view>{"1", "2", "3", "4"}));
+  EXPECT_THROW(FieldAt({"a"}, 1), std::out_of_range);
+}
+
+TEST(ActionFileCodec, HasNoLineLimit) {
+  std::vector<Action> rows(40'000, Action{"640", "480", "1", "Single Click"});
+  rows.back().x = "last";
+  const ParsedActionFile parsed = ParseActionFile(EncodeActionFile(rows, kToAnsi), kFromAnsi);
+  EXPECT_EQ(parsed.rows, rows);
+}
+
+}  // namespace
+}  // namespace tarvelin
