@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/program_folder_win32.h"
+
 namespace tarvelin {
 namespace {
 
@@ -404,6 +406,17 @@ TEST(Splash, WindowCheckBoxAndLinesAsLaidOut) {
   EXPECT_EQ(at(width - 1, pictureBottom + 1), ink);        // Line3
   EXPECT_EQ(at(width / 2, height - 1), ink);               // Line4
   EXPECT_EQ(at(width - 2, pictureBottom + 1), 0xffffffu);  // the strip
+}
+
+// The build copies assets/Splash beside the program; the test executables
+// share its folder.
+TEST(Splash, TheShippedPictureLoads) {
+  const std::wstring path = FindSplashPicture(ProgramFolder());
+  ASSERT_FALSE(path.empty());
+  const SplashPicture picture = LoadSplashPicture(path);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture.Width(), 400);
+  EXPECT_EQ(picture.Height(), 240);
 }
 
 }  // namespace
