@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
+
 namespace tarvelin {
 namespace {
 
@@ -26,7 +29,13 @@ std::wstring HeaderText(HWND listView, int column) {
 
 TEST(MainWindow, StartsWithCaptionAndTheFourColumns) {
   ActionList list;
-  MainWindow form(list);
+  FakeSettingsStore settings;
+  FakeMessageBox boxes;
+  MainWindowDeps deps{list, settings};
+  deps.boxes = &boxes;
+  deps.homePageDraw = [] { return 0.5; };
+  deps.endProgram = [] {};
+  MainWindow form(std::move(deps));
   ASSERT_TRUE(form.Create(GetModuleHandleW(nullptr)));
   EXPECT_EQ(WindowText(form.Hwnd()), L"Tarvelin");
   EXPECT_EQ(HeaderText(form.ListView(), 0), L"X Position");

@@ -1,8 +1,16 @@
 #include "shell/main_window_win32.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
 
-#include "shell/message_box.h"
+#include <algorithm>
+#include <utility>
+
+#include "shell/form_settings.h"
+#include "shell/message_loop_win32.h"
+#include "shell/number_format_win32.h"
+#include "shell/program_folder_win32.h"
 #include "shell/resource.h"
 #include "shell/text_win32.h"
 
@@ -11,10 +19,119 @@ namespace {
 
 constexpr int kClientWidthTwips = 8040;
 constexpr int kClientHeightTwips = 7380;
-constexpr int kListViewId = 1001;
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Posted when Text1 loses the focus, so the check runs after the focus
+// change has finished instead of inside it.
+constexpr UINT kCheckWaitMessage = WM_APP + 1;
+
+enum class Kind { kFrame, kLabel, kOption, kEdit, kButton, kList };
+enum class In { kWindow, kFrame1, kFrame3 };
+
+struct ControlSpec {
+  Control id;
+  Kind kind;
+  std::string_view caption;
+  In in;
+  int left, top, width, height;  // twips; inside a frame relative to its corner
+};
+
+// In tab order: the window's z-order is the order of creation.
+constexpr ControlSpec kControls[kControlCount] = {
+    {Control::Frame1, Kind::kFrame, kFrame1Caption, In::kWindow, 120, 120, 7800, 700},
+    {Control::Label4, Kind::kLabel, kLabel4Caption, In::kFrame1, 360, 300, 900, 225},
+    {Control::Label6, Kind::kLabel, kLabel6Caption, In::kFrame1, 3195, 300, 930, 225},
+    {Control::Frame3, Kind::kFrame, kFrame3Caption, In::kWindow, 120, 900, 7800, 1140},
+    {Control::Text1, Kind::kEdit, kInitialWaitText, In::kFrame3, 960, 655, 675, 350},
+    {Control::Label1, Kind::kLabel, kLabel1Caption, In::kFrame3, 360, 705, 435, 225},
+    {Control::Option1, Kind::kOption, kNoAction, In::kFrame3, 240, 300, 1320, 255},
+    {Control::Option2, Kind::kOption, kSingleClick, In::kFrame3, 1665, 300, 1320, 255},
+    {Control::Option3, Kind::kOption, kDoubleClick, In::kFrame3, 3330, 300, 1545, 255},
+    {Control::Label2, Kind::kLabel, kLabel2Caption, In::kFrame3, 1800, 705, 1755, 225},
+    {Control::lblXPosition, Kind::kLabel, "0", In::kFrame1, 1320, 300, 105, 225},
+    {Control::lblYPosition, Kind::kLabel, "0", In::kFrame1, 4140, 300, 105, 225},
+    {Control::ListView1, Kind::kList, "", In::kWindow, 120, 4200, 7800, 2565},
+    {Control::PushButton1, Kind::kButton, kPushButton1Caption, In::kWindow, 120, 2160, 3840, 405},
+    {Control::PushButton7, Kind::kButton, kPushButton7Caption, In::kWindow, 4080, 2160, 3840, 405},
+    {Control::PushButton3, Kind::kButton, kPushButton3Caption, In::kWindow, 120, 2670, 3840, 405},
+    {Control::PushButton4, Kind::kButton, kPushButton4Caption, In::kWindow, 4080, 2670, 3840, 405},
+    {Control::PushButton8, Kind::kButton, kPushButton8Caption, In::kWindow, 120, 3180, 3840, 405},
+    {Control::PushButton9, Kind::kButton, kPushButton9Caption, In::kWindow, 4080, 3180, 3840, 405},
+    {Control::PushButton5, Kind::kButton, kPushButton5Caption, In::kWindow, 120, 6855, 7800, 405},
+    {Control::PushButton2, Kind::kButton, kPushButton2Caption, In::kWindow, 4080, 3690, 3840, 405},
+    {Control::PushButton6, Kind::kButton, kPushButton6Caption, In::kWindow, 120, 3690, 3840, 405},
+};
+
+const ControlSpec& SpecOf(Control control) {
+  return kControls[static_cast<int>(control) - static_cast<int>(Control::Frame1)];
+}
+
+POINT FrameOrigin(In in) {
+  switch (in) {
+    case In::kFrame1: return {120, 120};
+    case In::kFrame3: return {120, 900};
+    case In::kWindow: break;
+  }
+  return {0, 0};
+}
+
+int IndexOf(Control control) { return static_cast<int>(control) - static_cast<int>(Control::Frame1); }
+
+bool IsControlId(int id) {
+  return id >= static_cast<int>(Control::Frame1) && id < static_cast<int>(Control::Frame1) + kControlCount;
+}
+
+std::wstring WindowTextOf(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+UniqueFont MakeArialBold(int heightHundredthsOfPoint, UINT dpi) {
+  const int height = -MulDiv(heightHundredthsOfPoint, static_cast<int>(dpi), 7200);
+  return UniqueFont(CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
+}
+
+template <typename F>
+void Quietly(F&& step) {
+  // The load and close steps report nothing; one that fails is skipped.
+  try {
+    std::forward<F>(step)();
+  } catch (...) {
+  }
+}
 
 }  // namespace
+
+UniqueFont& UniqueFont::operator=(UniqueFont&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    font_ = std::exchange(other.font_, nullptr);
+  }
+  return *this;
+}
+
+void UniqueFont::Reset() {
+  if (font_) DeleteObject(font_);
+  font_ = nullptr;
+}
+
+UniqueCursor& UniqueCursor::operator=(UniqueCursor&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    cursor_ = std::exchange(other.cursor_, nullptr);
+  }
+  return *this;
+}
+
+void UniqueCursor::Reset() {
+  if (cursor_) DestroyCursor(cursor_);
+  cursor_ = nullptr;
+}
 
 void CenterOnScreen(HWND window) {
   RECT r{};
@@ -24,6 +141,12 @@ void CenterOnScreen(HWND window) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+MainWindow::MainWindow(MainWindowDeps deps) : deps_(std::move(deps)), list_(deps_.list) {
+  if (deps_.programFolder.empty()) deps_.programFolder = ProgramFolder();
+  commands_ = std::make_unique<EditCommands>(list_, static_cast<const EntryControls&>(*this), Boxes(), deps_.settings);
+  pointer_ = LoadCursorW(nullptr, IDC_ARROW);
 }
 
 MainWindow::~MainWindow() {
@@ -39,8 +162,8 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = &MainWindow::WindowProc;
   wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.hCursor = nullptr;  // WM_SETCURSOR shows the window's one pointer setting
+  wc.hbrBackground = nullptr;
   wc.lpszClassName = kMainWindowClass;
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TARVELIN));
   RegisterClassExW(&wc);  // a second window in the same process finds it registered
@@ -48,44 +171,349 @@ bool MainWindow::Create(HINSTANCE instance) {
   hwnd_ = CreateWindowExW(0, kMainWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr,
                           nullptr, instance, this);
   if (!hwnd_) return false;
+  ownBoxes_.SetOwner(hwnd_);
+  dpi_ = GetDpiForWindow(hwnd_);
+  if (dpi_ == 0) dpi_ = 96;
+  CreateFonts();
+  CreateControls();
+  ApplyFonts();
+  LayOut();
   FormLoad();
+  loaded_ = true;
   return true;
 }
 
-void MainWindow::Show(int showCommand) {
-  ShowWindow(hwnd_, showCommand);
-  UpdateWindow(hwnd_);
-}
-
-int MainWindow::Px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
-
-void MainWindow::FormLoad() {
-  dpi_ = GetDpiForWindow(hwnd_);
-  listView_ = CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0, 0,
-      hwnd_, reinterpret_cast<HMENU>(kListViewId), nullptr, nullptr);
-  ListView_SetExtendedListViewStyle(listView_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  LayOut();
-  CenterOnScreen(hwnd_);
-  SetWindowTextW(hwnd_, Widen(kAppTitle).c_str());
-  for (int i = 0; i < 4; ++i) {
-    std::wstring caption = Widen(kColumnCaptions[i]);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = caption.data();
-    ListView_InsertColumn(listView_, i, &column);
+void MainWindow::CreateControls() {
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+  for (const ControlSpec& spec : kControls) {
+    const wchar_t* className = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD exStyle = 0;
+    switch (spec.kind) {
+      case Kind::kFrame:
+        className = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+      // SS_NOTIFY: the labels are hit by the pointer, so the window can tell
+      // them from its own background.
+      case Kind::kLabel: style |= SS_LEFTNOWORDWRAP | SS_NOTIFY; break;
+      case Kind::kOption:
+        className = L"BUTTON";
+        style |= BS_AUTORADIOBUTTON;
+        break;
+      case Kind::kEdit:
+        className = L"EDIT";
+        style |= WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_LEFT;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+      case Kind::kButton:
+        className = L"BUTTON";
+        style |= WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+        break;
+      case Kind::kList:
+        className = WC_LISTVIEWW;
+        style |= WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+    }
+    // The option buttons are one group: Tab enters it, the arrows move in it.
+    if (spec.id == Control::Option1) style |= WS_GROUP | WS_TABSTOP;
+    if (spec.id == Control::Label2) style |= WS_GROUP;
+    HWND child = CreateWindowExW(exStyle, className, Widen(spec.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+    controls_[static_cast<std::size_t>(IndexOf(spec.id))] = child;
   }
-  for (int i = 0; i < 4; ++i) ListView_SetColumnWidth(listView_, i, Px(kColumnWidthTwips));
+  ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
+  ListView_SetTextBkColor(ListView(), GetSysColor(COLOR_WINDOW));
+  ListView_SetTextColor(ListView(), GetSysColor(COLOR_WINDOWTEXT));
+  Button_SetCheck(ControlHwnd(Control::Option1), BST_CHECKED);
   list_.AddObserver(this);
   SyncItemCount();
 }
+
+HWND MainWindow::ControlHwnd(Control control) const { return controls_[static_cast<std::size_t>(IndexOf(control))]; }
+
+void MainWindow::CreateFonts() {
+  font_ = MakeArialBold(900, dpi_);
+  buttonFont_ = MakeArialBold(1125, dpi_);
+}
+
+void MainWindow::ApplyFonts() {
+  for (const ControlSpec& spec : kControls) {
+    HFONT font = spec.kind == Kind::kButton ? buttonFont_.Get() : font_.Get();
+    SendMessageW(ControlHwnd(spec.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+}
+
+int MainWindow::Px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
 
 void MainWindow::LayOut() {
   RECT r{0, 0, Px(kClientWidthTwips), Px(kClientHeightTwips)};
   AdjustWindowRectExForDpi(&r, kWindowStyle, FALSE, 0, dpi_);
   SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  MoveWindow(listView_, Px(120), Px(4200), Px(7800), Px(2565), TRUE);
+  for (const ControlSpec& spec : kControls) {
+    const POINT origin = FrameOrigin(spec.in);
+    MoveWindow(ControlHwnd(spec.id), Px(origin.x + spec.left), Px(origin.y + spec.top), Px(spec.width), Px(spec.height),
+               TRUE);
+  }
+  FitLabel(Control::lblXPosition);
+  FitLabel(Control::lblYPosition);
+  if (columnsCreated_) {
+    for (int i = 0; i < 4; ++i) ListView_SetColumnWidth(ListView(), i, Px(kColumnWidthTwips));
+  }
+}
+
+void MainWindow::FitLabel(Control label) {
+  // A position label is at least as wide as at design time and grows with a
+  // longer number.
+  HWND hwnd = ControlHwnd(label);
+  const std::wstring text = WindowTextOf(hwnd);
+  int width = Px(SpecOf(label).width);
+  if (HDC dc = GetDC(hwnd)) {
+    HGDIOBJ old = SelectObject(dc, font_.Get());
+    SIZE extent{};
+    if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
+      width = std::max(width, static_cast<int>(extent.cx) + 2);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+  }
+  SetWindowPos(hwnd, nullptr, 0, 0, width, Px(SpecOf(label).height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::SetLabelCaption(Control label, std::string_view text) {
+  SetWindowTextW(ControlHwnd(label), Widen(text).c_str());
+  FitLabel(label);
+}
+
+void MainWindow::SetXPositionCaption(std::string_view text) { SetLabelCaption(Control::lblXPosition, text); }
+void MainWindow::SetYPositionCaption(std::string_view text) { SetLabelCaption(Control::lblYPosition, text); }
+
+std::string MainWindow::PushButton5Caption() const { return Narrow(WindowTextOf(PushButton5())); }
+void MainWindow::SetPushButton5Caption(std::string_view caption) {
+  SetWindowTextW(PushButton5(), Widen(caption).c_str());
+}
+
+// ---- Form_Load ----
+
+void MainWindow::FormLoad() {
+  Quietly([&] { ApplySkin(); });
+  Quietly([&] { CenterOnScreen(hwnd_); });
+  Quietly([&] { LoadHandPointer(); });
+  Quietly([&] { MaybeOpenHomePage(); });
+  Quietly([&] { SplashShow(); });
+  Quietly([&] { SetTrayTip(kAppTitle); });
+  Quietly([&] {
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+    HANDLE big = LoadImageW(instance, MAKEINTRESOURCEW(IDI_TARVELIN), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                            GetSystemMetrics(SM_CYICON), LR_SHARED);
+    HANDLE small = LoadImageW(instance, MAKEINTRESOURCEW(IDI_TARVELIN), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                              GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  });
+  Quietly([&] { SetInTray(true); });
+  Quietly([&] { SetWindowTextW(hwnd_, Widen(kAppTitle).c_str()); });
+  waitFieldLive_ = true;
+  Quietly([&] {
+    // Only a text that differs from the field's own "0" is a change, and
+    // only a change stores "Wait" back.
+    const std::string wait = StoredWait(deps_.settings);
+    if (wait != kInitialWaitText) SetWindowTextW(Text1(), Widen(wait).c_str());
+  });
+  Quietly([&] { CreateColumns(); });
+  Quietly([&] { RestoreActions(list_, deps_.settings); });
+}
+
+void MainWindow::ApplySkin() {
+  const std::wstring path = deps_.programFolder + L"\\x\\o.cjs";
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return;
+  // The window, frames, labels and option buttons take the button face
+  // (WM_ERASEBKGND, WM_CTLCOLORSTATIC); push buttons, the list and the wait
+  // field keep theirs. There is no skinning component to load the file into.
+  skinned_ = true;
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void MainWindow::LoadHandPointer() {
+  const std::wstring path = deps_.programFolder + L"\\HAND-M.CUR";
+  if (!FileExists(path)) return;
+  handCursor_ = UniqueCursor(LoadCursorFromFileW(path.c_str()));
+}
+
+HCURSOR MainWindow::HandPointer() const {
+  return handCursor_.Get() ? handCursor_.Get() : LoadCursorW(nullptr, IDC_ARROW);
+}
+
+void MainWindow::MaybeOpenHomePage() {
+  double draw = 0.0;
+  if (deps_.homePageDraw) {
+    draw = deps_.homePageDraw();
+  } else {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    draw = DrawSeededBy(((now.wHour * 60u + now.wMinute) * 60u + now.wSecond) * 1000u + now.wMilliseconds);
+  }
+  if (!HomePageOpens(draw)) return;
+  const std::wstring argument = L"\"" + Widen(kHomePageAddress) + L"\"";
+  if (deps_.openHomePage) {
+    deps_.openHomePage(argument);
+  } else {
+    ShellExecuteW(nullptr, nullptr, L"explorer", argument.c_str(), nullptr, SW_SHOWMINIMIZED);
+  }
+}
+
+void MainWindow::SplashShow() { /* Splash: show the splash window here; returns after its four seconds. */
+}
+
+void MainWindow::SetTrayTip(std::string_view) { /* Tray: set cSysTray1's TrayTip to the given text. */
+}
+
+void MainWindow::SetInTray(bool) { /* Tray: set cSysTray1's InTray (true adds the icon, false removes it). */
+}
+
+void MainWindow::CreateColumns() {
+  for (int i = 0; i < 4; ++i) {
+    std::wstring caption = Widen(kColumnCaptions[i]);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = caption.data();
+    ListView_InsertColumn(ListView(), i, &column);
+  }
+  for (int i = 0; i < 4; ++i) ListView_SetColumnWidth(ListView(), i, Px(kColumnWidthTwips));
+  columnsCreated_ = true;
+}
+
+void MainWindow::Show() {
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  SetForegroundWindow(hwnd_);
+  SetFocus(Text1());
+}
+
+// ---- close ----
+
+void MainWindow::Close() {
+  if (closing_ || !hwnd_) return;
+  closing_ = true;
+  FormQueryUnload();
+  FormUnload();
+}
+
+void MainWindow::FormQueryUnload() {
+  Quietly([&] { RemoveKeyboardHook(); });
+  Quietly([&] { StoreActions(list_, deps_.settings); });
+  Quietly([&] { SetInTray(false); });
+  for (int i = 0; i < 3; ++i) {
+    if (!PumpPendingMessages()) break;
+  }
+}
+
+void MainWindow::RemoveKeyboardHook() { /* Keyboard: remove the low-level keyboard hook, installed or not. */
+}
+
+void MainWindow::FormUnload() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (deps_.endProgram) {
+    deps_.endProgram();
+  } else {
+    PostQuitMessage(0);
+  }
+}
+
+// ---- minimise to the tray ----
+
+void MainWindow::FormResize(WPARAM sizeType) {
+  if (!loaded_ || sizeType != SIZE_MINIMIZED || hiddenInTray_) return;
+  ShowWindow(hwnd_, SW_HIDE);
+  // Back to normal state while hidden, so that showing it later brings it
+  // back at its place and size. ShowWindow(SW_RESTORE) would show it again.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  GetWindowPlacement(hwnd_, &placement);
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_MINIMIZE));
+  const RECT& normal = placement.rcNormalPosition;
+  SetWindowPos(hwnd_, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  hiddenInTray_ = true;
+}
+
+void MainWindow::Minimize() { ShowWindow(hwnd_, SW_MINIMIZE); }
+
+void MainWindow::ShowNormal() { ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW); }
+
+void MainWindow::Focus() {
+  SetForegroundWindow(hwnd_);
+  HWND focus = GetFocus();
+  if (focus && IsChild(hwnd_, focus)) return;
+  SetFocus(lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd_, lastFocus_) ? lastFocus_ : Text1());
+}
+
+void MainWindow::RestoreFromTray() {
+  ShowNormal();
+  Focus();
+  hiddenInTray_ = false;
+}
+
+// ---- command handlers ----
+
+void MainWindow::PushButton1_Click() { commands_->PushButton1_Click(); }
+void MainWindow::PushButton2_Click() { commands_->PushButton2_Click(); }
+void MainWindow::PushButton3_Click() { commands_->PushButton3_Click(); }
+void MainWindow::PushButton4_Click() { commands_->PushButton4_Click(); }
+void MainWindow::PushButton5_Click() { /* Playback: start a run over the list, or ask the running one to stop. */
+}
+void MainWindow::PushButton6_Click() { commands_->PushButton6_Click(); }
+void MainWindow::PushButton7_Click() { commands_->PushButton7_Click(); }
+void MainWindow::PushButton8_Click() { /* Files: save the list to an action file chosen in a save dialog. */
+}
+void MainWindow::PushButton9_Click() { /* Files: append the rows of an action file chosen in an open dialog. */
+}
+
+void MainWindow::ListView1_KeyDown(int keyCode) { commands_->ListView1_KeyDown(keyCode); }
+
+void MainWindow::Text1_Change() {
+  if (!waitFieldLive_) return;
+  commands_->Text1_Change(WaitText());
+}
+
+void MainWindow::Text1_LostFocus() {
+  waitCheckPosted_ = false;
+  // The box takes the focus itself; one loss gives one box.
+  if (checkingWait_ || closing_ || !hwnd_) return;
+  // Focus that went to another program, or came back already, is no loss
+  // within the window.
+  HWND focus = GetFocus();
+  if (!focus || focus == Text1()) return;
+  checkingWait_ = true;
+  Quietly([&] {
+    const NumberFormat format = deps_.numberFormat ? deps_.numberFormat() : UserNumberFormat();
+    if (commands_->Text1_LostFocus(WaitText(), format)) SetFocus(Text1());
+  });
+  checkingWait_ = false;
+}
+
+std::string MainWindow::XCaption() const { return Narrow(WindowTextOf(LblXPosition())); }
+std::string MainWindow::YCaption() const { return Narrow(WindowTextOf(LblYPosition())); }
+std::string MainWindow::WaitText() const { return Narrow(WindowTextOf(Text1())); }
+
+KindOption MainWindow::ChosenKind() const {
+  if (Button_GetCheck(ControlHwnd(Control::Option1)) == BST_CHECKED) return KindOption::kNoAction;
+  if (Button_GetCheck(ControlHwnd(Control::Option2)) == BST_CHECKED) return KindOption::kSingleClick;
+  if (Button_GetCheck(ControlHwnd(Control::Option3)) == BST_CHECKED) return KindOption::kDoubleClick;
+  return KindOption::kNone;
+}
+
+// ---- messages ----
+
+bool MainWindow::PreTranslateMessage(MSG& msg) {
+  if (!hwnd_ || !msg.hwnd) return false;
+  if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
+  // Keyboard: F6 position capture goes here, before dialog navigation.
+  return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,7 +523,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!self || self->hwnd_ != hwnd) return DefWindowProcW(hwnd, message, wParam, lParam);
   try {
     return self->HandleMessage(message, wParam, lParam);
   } catch (...) {
@@ -106,45 +534,201 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CTLCOLORSTATIC: return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), false);
+    case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), true);
+    case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wParam));
+    case WM_SETCURSOR: return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_SIZE: FormResize(wParam); return 0;
+    case WM_DPICHANGED: return OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    case WM_ACTIVATE: OnActivate(wParam); return 0;
+    case WM_CLOSE: Close(); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) Close();
+      return 0;
+    case kCheckWaitMessage: Text1_LostFocus(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     default: return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
 }
 
+LRESULT MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  if (!IsControlId(id) || !lParam) return 0;  // IDOK / IDCANCEL from dialog navigation: nothing to do
+  switch (static_cast<Control>(id)) {
+    case Control::Text1:
+      if (code == EN_CHANGE) Text1_Change();
+      if (code == EN_KILLFOCUS && loaded_ && !waitCheckPosted_) {
+        waitCheckPosted_ = PostMessageW(hwnd_, kCheckWaitMessage, 0, 0) != FALSE;
+      }
+      return 0;
+    default: break;
+  }
+  if (code != BN_CLICKED) return 0;
+  switch (static_cast<Control>(id)) {
+    case Control::PushButton1: PushButton1_Click(); break;
+    case Control::PushButton2: PushButton2_Click(); break;
+    case Control::PushButton3: PushButton3_Click(); break;
+    case Control::PushButton4: PushButton4_Click(); break;
+    case Control::PushButton5: PushButton5_Click(); break;
+    case Control::PushButton6: PushButton6_Click(); break;
+    case Control::PushButton7: PushButton7_Click(); break;
+    case Control::PushButton8: PushButton8_Click(); break;
+    case Control::PushButton9: PushButton9_Click(); break;
+    default: break;
+  }
+  return 0;
+}
+
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
-  if (header.hwndFrom != listView_) return 0;
+  if (header.hwndFrom != ListView()) return 0;
   switch (header.code) {
     case LVN_GETDISPINFOW: {
       auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
       const auto position = static_cast<std::size_t>(info.item.iItem) + 1;
-      if ((info.item.mask & LVIF_TEXT) && position <= list_.Count() && info.item.iSubItem >= 0 &&
-          info.item.iSubItem < 4) {
+      if ((info.item.mask & LVIF_TEXT) && info.item.iItem >= 0 && position <= list_.Count() &&
+          info.item.iSubItem >= 0 && info.item.iSubItem < 4) {
         dispText_ = Widen(FieldOf(list_.Row(position), static_cast<ActionField>(info.item.iSubItem)));
         info.item.pszText = dispText_.data();
       }
       return 0;
     }
+    case LVN_ITEMCHANGED:
+    case LVN_ODSTATECHANGED: TakeViewSelection(); return 0;
+    case LVN_KEYDOWN: ListView1_KeyDown(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey); return 0;
     default: return 0;
   }
+}
+
+COLORREF MainWindow::BackgroundColor() const { return skinned_ ? GetSysColor(COLOR_BTNFACE) : kWhite; }
+
+LRESULT MainWindow::OnControlColor(HDC dc, HWND control, bool pushButton) {
+  if (pushButton) {
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc, kWhite);
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+  }
+  if (control == Text1())
+    return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+  SetBkColor(dc, BackgroundColor());
+  return reinterpret_cast<LRESULT>(skinned_ ? GetSysColorBrush(COLOR_BTNFACE) : GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT MainWindow::OnEraseBackground(HDC dc) {
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  FillRect(dc, &r, skinned_ ? GetSysColorBrush(COLOR_BTNFACE) : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  return 1;
+}
+
+LRESULT MainWindow::OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage) {
+  if (hitTest != HTCLIENT) {
+    return DefWindowProcW(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(over), MAKELPARAM(hitTest, mouseMessage));
+  }
+  // The mouse-move handlers: a push button sets the hand; the window, the
+  // frames (they are transparent to the pointer), Label1, Label2, the list
+  // and the wait field set the arrow; the option buttons and the other
+  // labels leave the pointer as it was.
+  if (mouseMessage == WM_MOUSEMOVE) {
+    HWND child = over;
+    while (child && child != hwnd_ && GetParent(child) != hwnd_) child = GetParent(child);
+    const int id = child && child != hwnd_ ? GetDlgCtrlID(child) : 0;
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    if (child == hwnd_) {
+      pointer_ = arrow;
+    } else if (IsControlId(id)) {
+      const ControlSpec& spec = SpecOf(static_cast<Control>(id));
+      if (spec.kind == Kind::kButton) {
+        pointer_ = HandPointer();
+      } else if (spec.kind == Kind::kFrame || spec.kind == Kind::kList || spec.kind == Kind::kEdit ||
+                 spec.id == Control::Label1 || spec.id == Control::Label2) {
+        pointer_ = arrow;
+      }
+    }
+  }
+  SetCursor(pointer_);
+  return TRUE;
+}
+
+LRESULT MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi ? dpi : 96;
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // New fonts first: the controls must never hold a deleted one.
+  UniqueFont oldFont = std::move(font_);
+  UniqueFont oldButtonFont = std::move(buttonFont_);
+  CreateFonts();
+  ApplyFonts();
+  LayOut();
+  return 0;
+}
+
+void MainWindow::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+    return;
+  }
+  if (HIWORD(wParam)) return;  // minimised
+  SetFocus(lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd_, lastFocus_) ? lastFocus_ : Text1());
 }
 
 void MainWindow::OnDestroy() {
   list_.RemoveObserver(this);
   hwnd_ = nullptr;
-  PostQuitMessage(0);
+  controls_.fill(nullptr);
 }
+
+// ---- the list view as a view of ActionList ----
 
 void MainWindow::SyncItemCount() {
-  ListView_SetItemCountEx(listView_, static_cast<int>(list_.Count()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-  InvalidateRect(listView_, nullptr, FALSE);
+  syncingSelection_ = true;
+  ListView_SetItemCountEx(ListView(), static_cast<int>(list_.Count()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  syncingSelection_ = false;
+  InvalidateRect(ListView(), nullptr, FALSE);
 }
 
-void MainWindow::OnRowsInserted(std::size_t, std::size_t) { SyncItemCount(); }
-void MainWindow::OnRowsRemoved(std::size_t, std::size_t) { SyncItemCount(); }
-void MainWindow::OnRowChanged(std::size_t position) {
-  ListView_RedrawItems(listView_, static_cast<int>(position) - 1, static_cast<int>(position) - 1);
+void MainWindow::SyncViewSelection() {
+  HWND view = ListView();
+  if (!view) return;
+  const auto selected = list_.Selected();
+  const int wanted = selected ? static_cast<int>(*selected) - 1 : -1;
+  const int shown = ListView_GetNextItem(view, -1, LVNI_SELECTED);
+  if (shown == wanted && ListView_GetNextItem(view, shown, LVNI_SELECTED) == -1) return;
+  syncingSelection_ = true;
+  ListView_SetItemState(view, -1, 0, LVIS_SELECTED);
+  if (wanted >= 0) ListView_SetItemState(view, wanted, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  syncingSelection_ = false;
 }
-void MainWindow::OnSelectionChanged() {}
+
+void MainWindow::TakeViewSelection() {
+  if (syncingSelection_) return;
+  const int shown = ListView_GetNextItem(ListView(), -1, LVNI_SELECTED);
+  std::optional<std::size_t> selected;
+  if (shown >= 0 && static_cast<std::size_t>(shown) < list_.Count()) selected = static_cast<std::size_t>(shown) + 1;
+  syncingSelection_ = true;
+  Quietly([&] { list_.Select(selected); });
+  syncingSelection_ = false;
+}
+
+void MainWindow::OnRowsInserted(std::size_t, std::size_t) {
+  SyncItemCount();
+  SyncViewSelection();
+}
+
+void MainWindow::OnRowsRemoved(std::size_t, std::size_t) {
+  SyncItemCount();
+  SyncViewSelection();
+}
+
+void MainWindow::OnRowChanged(std::size_t position) {
+  ListView_RedrawItems(ListView(), static_cast<int>(position) - 1, static_cast<int>(position) - 1);
+}
+
+void MainWindow::OnSelectionChanged() {
+  if (!syncingSelection_) SyncViewSelection();
+}
 
 }  // namespace tarvelin

@@ -2,37 +2,227 @@
 
 #include <windows.h>
 
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "actions/action_list.h"
+#include "actions/edit_commands.h"
+#include "shell/message_box.h"
+#include "shell/message_box_win32.h"
+#include "shell/numbers.h"
+#include "shell/settings_store.h"
 
 namespace tarvelin {
 
 inline constexpr wchar_t kMainWindowClass[] = L"TarvelinForm1";
 
-// Form1: the program's one working window. It shows the action list in an
-// owner-data list view, so the control itself holds no rows.
-class MainWindow : private ActionListObserver {
+// Captions of the controls, as the user sees them.
+inline constexpr std::string_view kFrame1Caption = "Current Mouse Position (Press F6)";
+inline constexpr std::string_view kLabel4Caption = "X Position:";
+inline constexpr std::string_view kLabel6Caption = "Y Position: ";
+inline constexpr std::string_view kFrame3Caption = "Type Of Action";
+inline constexpr std::string_view kLabel1Caption = "Wait:";
+inline constexpr std::string_view kLabel2Caption = "seconds after action";
+inline constexpr std::string_view kPushButton1Caption = "Add Action To End Of List";
+inline constexpr std::string_view kPushButton2Caption = "Help";
+inline constexpr std::string_view kPushButton3Caption = "Remove Selected Action";
+inline constexpr std::string_view kPushButton4Caption = "Clear Actions";
+inline constexpr std::string_view kPushButton5Caption = "Start Running (Press Ctrl + Alt + S To Stop)";
+inline constexpr std::string_view kPushButton6Caption = "Load Sample/Example Actions";
+inline constexpr std::string_view kPushButton7Caption = "Insert Action After Selected Item";
+inline constexpr std::string_view kPushButton8Caption = "Save Actions To File";
+inline constexpr std::string_view kPushButton9Caption = "Load Actions From File";
+
+// The controls of Form1, in tab order. The values are the control ids.
+enum class Control : int {
+  Frame1 = 1001,
+  Label4,
+  Label6,
+  Frame3,
+  Text1,
+  Label1,
+  Option1,
+  Option2,
+  Option3,
+  Label2,
+  lblXPosition,
+  lblYPosition,
+  ListView1,
+  PushButton1,
+  PushButton7,
+  PushButton3,
+  PushButton4,
+  PushButton8,
+  PushButton9,
+  PushButton5,
+  PushButton2,
+  PushButton6,
+};
+inline constexpr int kControlCount = 22;
+
+// What Form1 is given from outside; tests pass fakes.
+struct MainWindowDeps {
+  MainWindowDeps(ActionList& actions, SettingsStore& store) : list(actions), settings(store) {}
+
+  ActionList& list;
+  SettingsStore& settings;
+  // nullptr: Form1's own modal MessageBoxW boxes.
+  MessageBoxPort* boxes = nullptr;
+  // The folder looked in for "\HAND-M.CUR" and "\x\o.cjs"; empty: the program folder.
+  std::wstring programFolder;
+  // The start-up draw in [0, 1); empty: seeded from the time of day.
+  std::function<double()> homePageDraw;
+  // Opens the home page; empty: explorer with the quoted address.
+  std::function<void(std::wstring_view address)> openHomePage;
+  // The user's regional settings for the wait check; empty: read from the system.
+  std::function<NumberFormat()> numberFormat;
+  // Runs after the close steps to end the process; empty: PostQuitMessage.
+  std::function<void()> endProgram;
+};
+
+class UniqueFont {
  public:
-  explicit MainWindow(ActionList& list) : list_(list) {}
+  UniqueFont() = default;
+  explicit UniqueFont(HFONT font) : font_(font) {}
+  ~UniqueFont() { Reset(); }
+  UniqueFont(const UniqueFont&) = delete;
+  UniqueFont& operator=(const UniqueFont&) = delete;
+  UniqueFont(UniqueFont&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
+  UniqueFont& operator=(UniqueFont&& other) noexcept;
+  HFONT Get() const { return font_; }
+  void Reset();
+
+ private:
+  HFONT font_ = nullptr;
+};
+
+class UniqueCursor {
+ public:
+  UniqueCursor() = default;
+  explicit UniqueCursor(HCURSOR cursor) : cursor_(cursor) {}
+  ~UniqueCursor() { Reset(); }
+  UniqueCursor(const UniqueCursor&) = delete;
+  UniqueCursor& operator=(const UniqueCursor&) = delete;
+  UniqueCursor(UniqueCursor&& other) noexcept : cursor_(other.cursor_) { other.cursor_ = nullptr; }
+  UniqueCursor& operator=(UniqueCursor&& other) noexcept;
+  HCURSOR Get() const { return cursor_; }
+  void Reset();
+
+ private:
+  HCURSOR cursor_ = nullptr;
+};
+
+// Form1: the program's one working window. The list view is an owner-data
+// view of ActionList, so the control itself holds no rows.
+class MainWindow : private ActionListObserver, private EntryControls {
+ public:
+  explicit MainWindow(MainWindowDeps deps);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Creates the window and runs the load steps; the window is not yet shown.
+  // Creates the window and runs Form_Load; the window is not yet shown.
   bool Create(HINSTANCE instance);
-  void Show(int showCommand);
+  // Shows the window in normal state and puts the focus in Text1.
+  void Show();
+
+  // Sees every message of the program's loops first (SetMessageFilter):
+  // dialog navigation with Tab and the arrow keys. True when handled.
+  bool PreTranslateMessage(MSG& msg);
 
   HWND Hwnd() const { return hwnd_; }
-  HWND ListView() const { return listView_; }
+  HWND ControlHwnd(Control control) const;
+  HWND ListView() const { return ControlHwnd(Control::ListView1); }
+  HWND PushButton5() const { return ControlHwnd(Control::PushButton5); }
+  HWND LblXPosition() const { return ControlHwnd(Control::lblXPosition); }
+  HWND LblYPosition() const { return ControlHwnd(Control::lblYPosition); }
+  HWND Text1() const { return ControlHwnd(Control::Text1); }
+
+  // The position display; a label grows with its caption.
+  void SetXPositionCaption(std::string_view text);
+  void SetYPositionCaption(std::string_view text);
+
+  std::string PushButton5Caption() const;
+  void SetPushButton5Caption(std::string_view caption);
+
+  // Minimises the window; Form_Resize then hides it into the tray.
+  void Minimize();
+  // Makes the window visible in normal state.
+  void ShowNormal();
+  // Brings the window to the front with the keyboard focus.
+  void Focus();
+  // cSysTray1_MouseUp: show, focus, clear HiddenInTray.
+  void RestoreFromTray();
+  bool HiddenInTray() const { return hiddenInTray_; }
+  void SetHiddenInTray(bool hidden) { hiddenInTray_ = hidden; }
+
+  ActionList& List() { return list_; }
+  MessageBoxPort& Boxes() { return deps_.boxes ? *deps_.boxes : ownBoxes_; }
+  SettingsStore& Settings() { return deps_.settings; }
+
+  // True once ApplySkin found the skin file.
+  bool Skinned() const { return skinned_; }
+  COLORREF BackgroundColor() const;
+  // The pointer currently set for the window and all its controls.
+  HCURSOR Pointer() const { return pointer_; }
+  HCURSOR HandPointer() const;
+
+  // Click handlers of the push buttons.
+  void PushButton1_Click();
+  void PushButton2_Click();
+  void PushButton3_Click();
+  void PushButton4_Click();
+  void PushButton5_Click();
+  void PushButton6_Click();
+  void PushButton7_Click();
+  void PushButton8_Click();
+  void PushButton9_Click();
+
+  // Close: Form_QueryUnload's steps, then Form_Unload.
+  void Close();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // Form_Load and its steps.
   void FormLoad();
+  void ApplySkin();
+  void LoadHandPointer();
+  void MaybeOpenHomePage();
+  void SplashShow();
+  void SetTrayTip(std::string_view tip);
+  void SetInTray(bool inTray);
+  void CreateControls();
+  void CreateColumns();
+
+  void FormQueryUnload();
+  void FormUnload();
+  void RemoveKeyboardHook();
+  void FormResize(WPARAM sizeType);
+
+  void Text1_Change();
+  void Text1_LostFocus();
+  void ListView1_KeyDown(int keyCode);
+
   void LayOut();
-  LRESULT OnNotify(const NMHDR& header);
-  void OnDestroy();
+  void CreateFonts();
+  void ApplyFonts();
   int Px(int twips) const;
+  void SetLabelCaption(Control label, std::string_view text);
+  void FitLabel(Control label);
+
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNotify(const NMHDR& header);
+  LRESULT OnControlColor(HDC dc, HWND control, bool pushButton);
+  LRESULT OnEraseBackground(HDC dc);
+  LRESULT OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage);
+  LRESULT OnDpiChanged(UINT dpi, const RECT& suggested);
+  void OnActivate(WPARAM wParam);
+  void OnDestroy();
 
   // ActionListObserver: keep the owner-data view in step with the list.
   void OnRowsInserted(std::size_t firstPosition, std::size_t count) override;
@@ -40,11 +230,36 @@ class MainWindow : private ActionListObserver {
   void OnRowChanged(std::size_t position) override;
   void OnSelectionChanged() override;
   void SyncItemCount();
+  void SyncViewSelection();
+  void TakeViewSelection();
 
+  // EntryControls: what add and insert read.
+  std::string XCaption() const override;
+  std::string YCaption() const override;
+  std::string WaitText() const override;
+  KindOption ChosenKind() const override;
+
+  MainWindowDeps deps_;
   ActionList& list_;
+  Win32MessageBox ownBoxes_;
+  std::unique_ptr<EditCommands> commands_;
   HWND hwnd_ = nullptr;
-  HWND listView_ = nullptr;
+  std::array<HWND, kControlCount> controls_{};
   UINT dpi_ = 96;
+  UniqueFont font_;        // Arial 9 pt bold
+  UniqueFont buttonFont_;  // Arial 11.25 pt bold
+  UniqueCursor handCursor_;
+  HCURSOR pointer_ = nullptr;
+  bool skinned_ = false;
+  bool hiddenInTray_ = false;
+  bool loaded_ = false;
+  bool waitFieldLive_ = false;
+  bool columnsCreated_ = false;
+  bool closing_ = false;
+  bool syncingSelection_ = false;
+  bool waitCheckPosted_ = false;
+  bool checkingWait_ = false;
+  HWND lastFocus_ = nullptr;
   std::wstring dispText_;  // LVN_GETDISPINFO hands out a pointer into this
 };
 

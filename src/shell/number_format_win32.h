@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell/numbers.h"
+
+namespace tarvelin {
+
+// The user's own decimal and thousands separators, read at each call so a
+// change in the regional settings applies at once.
+NumberFormat UserNumberFormat();
+
+}  // namespace tarvelin
