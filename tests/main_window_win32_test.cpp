@@ -35,6 +35,7 @@ TEST(MainWindow, StartsWithCaptionAndTheFourColumns) {
   deps.boxes = &boxes;
   deps.homePageDraw = [] { return 0.5; };
   deps.endProgram = [] {};
+  deps.splashWait = [](double) {};  // the shipped splash picture lies beside the test too
   MainWindow form(std::move(deps));
   ASSERT_TRUE(form.Create(GetModuleHandleW(nullptr)));
   EXPECT_EQ(WindowText(form.Hwnd()), L"Tarvelin");

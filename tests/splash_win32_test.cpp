@@ -11,26 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
+#include "shell/main_window_win32.h"
 #include "shell/program_folder_win32.h"
 
 namespace tarvelin {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-class MemorySettings : public SettingsStore {
- public:
-  std::map<std::string, std::string, std::less<>> values;
-  std::vector<std::string> writes;  // "name=value", in order
-  std::string ReadSetting(std::string_view name, std::string_view defaultValue) override {
-    auto it = values.find(name);
-    return it == values.end() ? std::string(defaultValue) : it->second;
-  }
-  void WriteSetting(std::string_view name, std::string_view value) override {
-    values[std::string(name)] = std::string(value);
-    writes.push_back(std::string(name) + "=" + std::string(value));
-  }
-};
 
 // A throwaway folder standing for the program's folder.
 class TempFolder {
@@ -187,7 +176,7 @@ TEST(Splash, ShowAgainDecidesWhetherThePictureShows) {
   const Case cases[] = {{std::nullopt, true}, {"0", true}, {"1", false}, {"2", false}, {"abc", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(missing)"));
-    MemorySettings settings;
+    FakeSettingsStore settings;
     if (c.stored) settings.values["ShowAgain"] = *c.stored;
     FakeWait wait;
     Splash splash(settings, wait.Function());
@@ -235,7 +224,7 @@ TEST(Splash, NothingShowsWithoutALoadablePicture) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     c.prepare(folder);
-    MemorySettings settings;
+    FakeSettingsStore settings;
     FakeWait wait;
     Splash splash(settings, wait.Function());
     wait.splash = &splash;
@@ -267,7 +256,7 @@ TEST(Splash, TheFirstOrdinaryFileListedIsThePicture) {
   FindClose(find);
   EXPECT_EQ(FindSplashPicture(folder.Path()), splashFolder + L"\\" + firstListed);
 
-  MemorySettings settings;
+  FakeSettingsStore settings;
   FakeWait wait;
   Splash splash(settings, wait.Function());
   wait.splash = &splash;
@@ -314,7 +303,7 @@ TEST(Splash, TheSystemDecodersReadTheCommonFormats) {
 TEST(Splash, CheckBoxStoresEveryClickAtOnce) {
   TempFolder folder;
   WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
-  MemorySettings settings;
+  FakeSettingsStore settings;
   FakeWait wait;
   Splash splash(settings, wait.Function());
   wait.splash = &splash;
@@ -341,7 +330,7 @@ TEST(Splash, CheckBoxStoresEveryClickAtOnce) {
 TEST(Splash, WindowCheckBoxAndLinesAsLaidOut) {
   TempFolder folder;
   WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
-  MemorySettings settings;
+  FakeSettingsStore settings;
   FakeWait wait;
   Splash splash(settings, wait.Function());
   wait.splash = &splash;
@@ -417,6 +406,38 @@ TEST(Splash, TheShippedPictureLoads) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture.Width(), 400);
   EXPECT_EQ(picture.Height(), 240);
+}
+
+TEST(Splash, Form1ShowsItWhileLoadingBeforeItselfIsVisible) {
+  TempFolder folder;
+  WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
+  ActionList list;
+  FakeSettingsStore settings;
+  FakeMessageBox boxes;
+  MainWindowDeps deps{list, settings};
+  deps.boxes = &boxes;
+  deps.homePageDraw = [] { return 0.5; };
+  deps.endProgram = [] {};
+  deps.programFolder = folder.Path();
+  MainWindow* form = nullptr;
+  std::vector<double> waits;
+  HWND splash = nullptr;
+  bool splashVisible = false;
+  bool formVisible = true;
+  deps.splashWait = [&](double seconds) {
+    waits.push_back(seconds);
+    splash = FindWindowW(kSplashWindowClass, nullptr);
+    splashVisible = IsWindowVisible(splash) != FALSE;
+    formVisible = IsWindowVisible(form->Hwnd()) != FALSE;
+  };
+  MainWindow mainWindow(std::move(deps));
+  form = &mainWindow;
+  ASSERT_TRUE(mainWindow.Create(GetModuleHandleW(nullptr)));
+  EXPECT_THAT(waits, testing::ElementsAre(4.0));
+  EXPECT_TRUE(splashVisible);
+  EXPECT_FALSE(formVisible);
+  EXPECT_TRUE(IsWindow(splash));
+  EXPECT_FALSE(IsWindowVisible(splash));
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "playback/wait_win32.h"
 #include "shell/form_settings.h"
 #include "shell/message_loop_win32.h"
 #include "shell/number_format_win32.h"
 #include "shell/program_folder_win32.h"
 #include "shell/resource.h"
 #include "shell/text_win32.h"
+#include "splash/splash_win32.h"
 
 namespace tarvelin {
 namespace {
@@ -366,7 +368,14 @@ void MainWindow::MaybeOpenHomePage() {
   }
 }
 
-void MainWindow::SplashShow() { /* Splash: show the splash window here; returns after its four seconds. */
+void MainWindow::SplashShow() {
+  if (!splash_) {
+    SplashWait wait = deps_.splashWait;
+    if (!wait) wait = [](double seconds) { WaitSeconds(seconds); };
+    splash_ = std::make_unique<Splash>(deps_.settings, std::move(wait),
+                                       deps_.numberFormat ? deps_.numberFormat() : UserNumberFormat());
+  }
+  splash_->ShowFrom(deps_.programFolder);
 }
 
 void MainWindow::SetTrayTip(std::string_view) { /* Tray: set cSysTray1's TrayTip to the given text. */

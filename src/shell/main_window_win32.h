@@ -17,6 +17,8 @@
 
 namespace tarvelin {
 
+class Splash;
+
 inline constexpr wchar_t kMainWindowClass[] = L"TarvelinForm1";
 
 // Captions of the controls, as the user sees them.
@@ -71,14 +73,18 @@ struct MainWindowDeps {
   SettingsStore& settings;
   // nullptr: Form1's own modal MessageBoxW boxes.
   MessageBoxPort* boxes = nullptr;
-  // The folder looked in for "\HAND-M.CUR" and "\x\o.cjs"; empty: the program folder.
+  // The folder looked in for "\HAND-M.CUR", "\x\o.cjs" and the "Splash"
+  // pictures; empty: the program folder.
   std::wstring programFolder;
   // The start-up draw in [0, 1); empty: seeded from the time of day.
   std::function<double()> homePageDraw;
   // Opens the home page; empty: explorer with the quoted address.
   std::function<void(std::wstring_view address)> openHomePage;
-  // The user's regional settings for the wait check; empty: read from the system.
+  // The user's regional settings for the wait check and "ShowAgain"; empty: read
+  // from the system.
   std::function<NumberFormat()> numberFormat;
+  // The splash's four-second wait; empty: WaitSeconds.
+  std::function<void(double seconds)> splashWait;
   // Runs after the close steps to end the process; empty: PostQuitMessage.
   std::function<void()> endProgram;
 };
@@ -243,6 +249,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   ActionList& list_;
   Win32MessageBox ownBoxes_;
   std::unique_ptr<EditCommands> commands_;
+  std::unique_ptr<Splash> splash_;  // created by Form_Load, hidden after its wait, kept until the end
   HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
   UINT dpi_ = 96;
