@@ -146,15 +146,20 @@ void Splash::ShowFrom(const std::wstring& programFolder) {
   SetWindowTextW(hwnd_, Widen(kAppTitle).c_str());
   layout_ = LayOutSplash(picture_.Width() * kTwipsPerPixelAt96Dpi, picture_.Height() * kTwipsPerPixelAt96Dpi);
   LayOut();
-  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  // Centred while still hidden, so it never appears at the corner first.
   CenterOnScreen(hwnd_);
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   UpdateWindow(hwnd_);
 
-  // Hidden also when the wait ends by an exception: the load goes on either way.
+  // Hidden also when the wait ends by an exception: the load goes on either
+  // way. The window stays for the program's life; the picture need not.
   struct HideOnExit {
-    HWND hwnd;
-    ~HideOnExit() { ShowWindow(hwnd, SW_HIDE); }
-  } hide{hwnd_};
+    Splash& splash;
+    ~HideOnExit() {
+      ShowWindow(splash.hwnd_, SW_HIDE);
+      splash.picture_ = SplashPicture();
+    }
+  } hide{*this};
   if (wait_) wait_(kSplashSeconds);
 }
 
