@@ -9,6 +9,11 @@
 #include "shell/message_box.h"
 #include "shell/numbers.h"
 
+// <winbase.h> defines Yield() as an empty macro, for 16-bit Windows.
+#ifdef Yield
+#undef Yield
+#endif
+
 namespace tarvelin {
 
 class CommandRunner;

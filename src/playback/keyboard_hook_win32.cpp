@@ -1,0 +1,75 @@
+#include "playback/keyboard_hook_win32.h"
+
+#include "playback/hot_keys.h"
+
+namespace tarvelin {
+namespace {
+
+class HookHandle {
+ public:
+  HookHandle() = default;
+  explicit HookHandle(HHOOK hook) : hook_(hook) {}
+  ~HookHandle() { Reset(); }
+  HookHandle(const HookHandle&) = delete;
+  HookHandle& operator=(const HookHandle&) = delete;
+  HookHandle(HookHandle&& other) noexcept : hook_(other.hook_) { other.hook_ = nullptr; }
+  HookHandle& operator=(HookHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      hook_ = other.hook_;
+      other.hook_ = nullptr;
+    }
+    return *this;
+  }
+
+  explicit operator bool() const { return hook_ != nullptr; }
+  void Reset() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+  }
+
+ private:
+  HHOOK hook_ = nullptr;
+};
+
+HookHandle& Slot() {
+  static HookHandle slot;
+  return slot;
+}
+
+class SystemKeyState : public AsyncKeyState {
+ public:
+  std::uint16_t GetAsyncKeyState(int virtualKey) override {
+    return static_cast<std::uint16_t>(::GetAsyncKeyState(virtualKey));
+  }
+};
+
+}  // namespace
+
+void InstallKeyboardHook() {
+  // A second hook would call the procedure twice per key and leak the first.
+  Slot().Reset();
+  Slot() = HookHandle(SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHookProc, GetModuleHandleW(nullptr), 0));
+}
+
+void RemoveKeyboardHook() { Slot().Reset(); }
+
+bool KeyboardHookInstalled() { return static_cast<bool>(Slot()); }
+
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  try {
+    if (code == HC_ACTION) {
+      const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+      SystemKeyState keys;
+      if (IsStopHotKey(HookedKey{code, static_cast<std::uint32_t>(wParam), event->vkCode}, keys)) {
+        SharedPlaybackState().stopRequested = true;
+      }
+    }
+  } catch (...) {
+  }
+  // Always passed on, a match too: returning without calling the next hook
+  // would hide the key from the hooks installed before this one.
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace tarvelin

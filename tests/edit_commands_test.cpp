@@ -1,0 +1,271 @@
+#include "actions/edit_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
+#include "shell/help_text.h"
+
+namespace tarvelin {
+namespace {
+
+struct FakeEntry : EntryControls {
+  std::string x = "N";
+  std::string y = "y";
+  std::string wait = "w";
+  KindOption kind = KindOption::kNoAction;
+  bool failY = false;
+  bool failKind = false;
+
+  std::string XCaption() const override { return x; }
+  std::string YCaption() const override {
+    if (failY) throw StepFailure(kTypeMismatch);
+    return y;
+  }
+  std::string WaitText() const override { return wait; }
+  KindOption ChosenKind() const override {
+    if (failKind) throw StepFailure(kTypeMismatch);
+    return kind;
+  }
+};
+
+struct Fixture {
+  ActionList list;
+  FakeEntry entry;
+  FakeMessageBox boxes;
+  FakeSettingsStore settings;
+  EditCommands commands{list, entry, boxes, settings};
+};
+
+// Rows by their X text, the selected one in brackets: "1 [2] 3".
+std::string Describe(const ActionList& list) {
+  std::string out;
+  for (std::size_t i = 1; i <= list.Count(); ++i) {
+    if (!out.empty()) out += ' ';
+    const bool selected = list.Selected() == i;
+    out += (selected ? "[" : "") + list.Row(i).x + (selected ? "]" : "");
+  }
+  return out;
+}
+
+void Fill(ActionList& list, int count, std::optional<std::size_t> selected) {
+  for (int i = 1; i <= count; ++i) list.Append(Action{std::to_string(i), "y", "1", "No Action"});
+  list.Select(selected);
+}
+
+TEST(EditCommands, EachCommandOverEachListState) {
+  struct State {
+    int rows;
+    std::optional<std::size_t> selected;
+  };
+  const State kEmpty{0, {}}, kOne{1, {}}, kFiveThird{5, 3}, kFiveNone{5, {}};
+  using Command = std::function<void(EditCommands&)>;
+  const Command add = [](EditCommands& c) { c.PushButton1_Click(); };
+  const Command insert = [](EditCommands& c) { c.PushButton7_Click(); };
+  const Command remove = [](EditCommands& c) { c.PushButton3_Click(); };
+  const Command clear = [](EditCommands& c) { c.PushButton4_Click(); };
+  const Command del = [](EditCommands& c) { c.ListView1_KeyDown(kDeleteKey); };
+  const Command otherKey = [](EditCommands& c) { c.ListView1_KeyDown(45); };
+  const Command samples = [](EditCommands& c) { c.PushButton6_Click(); };
+  const std::string noSelectionReport =
+      "Object variable or With block variable not set\r\nin Tarvelin.Form1.PushButton3_Click at line 102\r\r"
+      "Please email screenshot of this message to support@tarvelin.app";
+  struct Case {
+    const char* what;
+    State state;
+    Command command;
+    std::string rows;
+    std::string report;  // the one box expected, or none
+  };
+  const std::vector<Case> cases = {
+      {"add to empty", kEmpty, add, "N", ""},
+      {"insert into empty", kEmpty, insert, "", ""},
+      {"remove from empty", kEmpty, remove, "", ""},
+      {"clear empty", kEmpty, clear, "", ""},
+      {"delete in empty", kEmpty, del, "", ""},
+      {"samples into empty", kEmpty, samples, "0 1200 1600", ""},
+      {"add to one", kOne, add, "1 N", ""},
+      {"insert, nothing selected", kOne, insert, "1", ""},
+      {"remove, nothing selected", kOne, remove, "1", noSelectionReport},
+      {"clear one", kOne, clear, "", ""},
+      {"delete, nothing selected", kOne, del, "1", ""},
+      {"add to five", kFiveThird, add, "1 2 [3] 4 5 N", ""},
+      {"insert above row 3", kFiveThird, insert, "1 2 N [3] 4 5", ""},
+      {"remove row 3", kFiveThird, remove, "1 2 4 5", ""},
+      {"clear five", kFiveThird, clear, "", ""},
+      {"delete row 3", kFiveThird, del, "1 2 4 5", ""},
+      {"another key", kFiveThird, otherKey, "1 2 [3] 4 5", ""},
+      {"samples after five", kFiveThird, samples, "1 2 [3] 4 5 0 1200 1600", ""},
+      {"insert into five, nothing selected", kFiveNone, insert, "1 2 3 4 5", ""},
+      {"remove from five, nothing selected", kFiveNone, remove, "1 2 3 4 5", noSelectionReport},
+      {"delete in five, nothing selected", kFiveNone, del, "1 2 3 4 5", ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Fill(f.list, c.state.rows, c.state.selected);
+    c.command(f.commands);
+    EXPECT_EQ(Describe(f.list), c.rows) << c.what;
+    if (c.report.empty()) {
+      EXPECT_TRUE(f.boxes.shown.empty()) << c.what;
+    } else {
+      ASSERT_EQ(f.boxes.shown.size(), 1u) << c.what;
+      EXPECT_EQ(f.boxes.shown[0].text, c.report) << c.what;
+      EXPECT_EQ(f.boxes.shown[0].title, "Application Error");
+      EXPECT_EQ(f.boxes.shown[0].icon, MessageIcon::kWarning);
+    }
+    EXPECT_TRUE(f.settings.writes.empty()) << c.what;
+  }
+}
+
+TEST(EditCommands, AddAndInsertCopyTheEntryControlsUnchanged) {
+  struct Case {
+    std::string wait;
+    KindOption kind;
+    std::string kindText;
+  };
+  const std::vector<Case> cases = {
+      {"2", KindOption::kNoAction, "No Action"},
+      {"", KindOption::kSingleClick, "Single Click"},
+      {"0.25", KindOption::kDoubleClick, "Double Click"},
+      {" abc ", KindOption::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.entry.x = "0";
+    f.entry.y = "0";
+    f.entry.wait = c.wait;
+    f.entry.kind = c.kind;
+    Fill(f.list, 2, 2);
+    f.commands.PushButton1_Click();
+    f.commands.PushButton7_Click();
+    const Action expected{"0", "0", c.wait, c.kindText};
+    EXPECT_EQ(f.list.Row(4), expected);
+    EXPECT_EQ(f.list.Row(2), expected);
+    EXPECT_EQ(f.list.Selected(), 3u);
+    EXPECT_TRUE(f.boxes.shown.empty());
+  }
+}
+
+TEST(EditCommands, InsertsGoAboveTheSelectedRowWhichStaysSelected) {
+  Fixture f;
+  Fill(f.list, 4, 2);
+  for (const char* x : {"a", "b", "c"}) {
+    f.entry.x = x;
+    f.commands.PushButton7_Click();
+  }
+  EXPECT_EQ(Describe(f.list), "1 a b c [2] 3 4");
+
+  Fixture top;
+  Fill(top.list, 3, 1);
+  top.commands.PushButton7_Click();
+  EXPECT_EQ(Describe(top.list), "N [1] 2 3");
+
+  Fixture last;
+  Fill(last.list, 3, 3);
+  last.commands.PushButton7_Click();
+  EXPECT_EQ(Describe(last.list), "1 2 N [3]");
+}
+
+TEST(EditCommands, FailedStepsAreReportedWithTheirNumbersAndTheRowStays) {
+  // Y fails; then the kind test fails, so its branch sets "No Action".
+  Fixture f;
+  f.entry.failY = true;
+  f.entry.failKind = true;
+  f.entry.kind = KindOption::kDoubleClick;
+  f.commands.PushButton1_Click();
+  Fill(f.list, 0, 1);
+  f.commands.PushButton7_Click();
+  EXPECT_EQ(f.list.Row(1), (Action{"N", "", "w", "No Action"}));
+  EXPECT_EQ(f.list.Row(2), (Action{"N", "", "w", "No Action"}));
+  ASSERT_EQ(f.boxes.shown.size(), 4u);
+  const char* lines[] = {"PushButton1_Click at line 102", "PushButton1_Click at line 106",
+                         "PushButton7_Click at line 104", "PushButton7_Click at line 108"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(f.boxes.shown[i].text.substr(0, 33), "Type mismatch\r\nin Tarvelin.Form1.");
+    EXPECT_NE(f.boxes.shown[i].text.find(lines[i]), std::string::npos) << f.boxes.shown[i].text;
+  }
+}
+
+// Fails every change of a field after it has been made.
+struct FailingFieldObserver : ActionListObserver {
+  void OnRowsInserted(std::size_t, std::size_t) override {}
+  void OnRowsRemoved(std::size_t, std::size_t) override {}
+  void OnRowChanged(std::size_t) override { throw std::runtime_error("Field failed"); }
+  void OnSelectionChanged() override {}
+};
+
+TEST(EditCommands, SamplesAppendTheThreeRowsWithStepsOneHundredToOneHundredTwentyTwo) {
+  Fixture f;
+  Fill(f.list, 2, {});
+  f.commands.PushButton6_Click();
+  f.commands.PushButton6_Click();
+  ASSERT_EQ(f.list.Count(), 8u);
+  const std::vector<Action> samples = {
+      {"0", "0", "2", "No Action"}, {"1200", "350", "1", "No Action"}, {"1600", "750", "3", "No Action"}};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(f.list.Row(3 + i), samples[i % 3]);
+  EXPECT_EQ(f.list.Selected(), std::nullopt);
+
+  Fixture failing;
+  FailingFieldObserver observer;
+  failing.list.AddObserver(&observer);
+  failing.commands.PushButton6_Click();
+  std::vector<std::string> steps;
+  for (const auto& box : failing.boxes.shown) steps.push_back(box.text.substr(box.text.find("at line ") + 8, 3));
+  EXPECT_EQ(steps, (std::vector<std::string>{"102", "104", "106", "110", "112", "114", "118", "120", "122"}));
+  EXPECT_EQ(failing.list.Rows(), samples);
+}
+
+TEST(EditCommands, HelpShowsTheHelpTextWithoutIcon) {
+  Fixture f;
+  f.commands.PushButton2_Click();
+  ASSERT_EQ(f.boxes.shown.size(), 1u);
+  EXPECT_EQ(f.boxes.shown[0].text, HelpText());
+  EXPECT_EQ(f.boxes.shown[0].text.substr(0, 24), "Move your mouse to the d");
+  EXPECT_EQ(f.boxes.shown[0].title, "Tarvelin");
+  EXPECT_EQ(f.boxes.shown[0].icon, MessageIcon::kNone);
+}
+
+TEST(EditCommands, EveryChangeOfTheWaitFieldIsStored) {
+  Fixture f;
+  for (const char* text : {"1", "12", "", "abc"}) f.commands.Text1_Change(text);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Wait", "1"}, {"Wait", "12"}, {"Wait", ""}, {"Wait", "abc"}};
+  EXPECT_EQ(f.settings.writes, expected);
+}
+
+TEST(EditCommands, LostFocusChecksTheWaitUnderTheUsersFormat) {
+  const NumberFormat dot{".", ","};
+  const NumberFormat comma{",", "."};
+  const NumberFormat spaceGroups{",", "\xC2\xA0"};
+  struct Case {
+    std::string text;
+    const NumberFormat& format;
+    bool rejected;
+  };
+  const std::vector<Case> cases = {
+      {"", dot, true},      {"", comma, true},          {"abc", dot, true},          {"abc", comma, true},
+      {"1,5", dot, false},  {"1,5", comma, false},      {"1.5", dot, false},         {"1.5", comma, false},
+      {" -2 ", dot, false}, {"1.5", spaceGroups, true}, {"1,5", spaceGroups, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    EXPECT_EQ(f.commands.Text1_LostFocus(c.text, c.format), c.rejected) << c.text;
+    if (c.rejected) {
+      ASSERT_EQ(f.boxes.shown.size(), 1u);
+      EXPECT_EQ(f.boxes.shown[0].text, "Must be numeric entry.");
+      EXPECT_EQ(f.boxes.shown[0].title, "Tarvelin");
+      EXPECT_EQ(f.boxes.shown[0].icon, MessageIcon::kWarning);
+    } else {
+      EXPECT_TRUE(f.boxes.shown.empty()) << c.text;
+    }
+    EXPECT_TRUE(f.settings.writes.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tarvelin
