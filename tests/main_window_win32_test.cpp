@@ -115,6 +115,7 @@ class MainWindowTest : public ::testing::Test {
     deps.openHomePage = [this](std::wstring_view address) { opened_.emplace_back(address); };
     deps.numberFormat = [] { return NumberFormat{".", ","}; };
     deps.endProgram = [this] { ++ended_; };
+    deps.trayShell = [](DWORD, NOTIFYICONDATAA*) { return TRUE; };  // no real tray icon: each costs seconds under Wine
     if (adjust) adjust(deps);
     form_ = std::make_unique<MainWindow>(std::move(deps));
     EXPECT_TRUE(form_->Create(GetModuleHandleW(nullptr)));

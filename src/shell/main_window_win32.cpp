@@ -12,6 +12,7 @@
 #include "files/file_io_win32.h"
 #include "playback/form1_playback_win32.h"
 #include "playback/keyboard_hook_win32.h"
+#include "playback/wait_win32.h"
 #include "shell/form_settings.h"
 #include "shell/message_loop_win32.h"
 #include "shell/number_format_win32.h"
@@ -19,6 +20,7 @@
 #include "shell/resource.h"
 #include "shell/settings_codec.h"
 #include "shell/text_win32.h"
+#include "splash/splash_win32.h"
 
 namespace tarvelin {
 namespace {
@@ -401,7 +403,14 @@ void MainWindow::MaybeOpenHomePage() {
   }
 }
 
-void MainWindow::SplashShow() { /* Splash: show the splash window here; returns after its four seconds. */
+void MainWindow::SplashShow() {
+  if (!splash_) {
+    SplashWait wait = deps_.splashWait;
+    if (!wait) wait = [](double seconds) { WaitSeconds(seconds); };
+    splash_ = std::make_unique<Splash>(deps_.settings, std::move(wait),
+                                       deps_.numberFormat ? deps_.numberFormat() : UserNumberFormat());
+  }
+  splash_->ShowFrom(deps_.programFolder);
 }
 
 void MainWindow::SetTrayTip(std::string_view tip) { cSysTray1_.SetTrayTip(tip); }

@@ -21,6 +21,7 @@
 namespace tarvelin {
 
 class Form1Playback;
+class Splash;
 
 inline constexpr wchar_t kMainWindowClass[] = L"TarvelinForm1";
 
@@ -76,14 +77,18 @@ struct MainWindowDeps {
   SettingsStore& settings;
   // nullptr: Form1's own modal MessageBoxW boxes.
   MessageBoxPort* boxes = nullptr;
-  // The folder looked in for "\HAND-M.CUR" and "\x\o.cjs"; empty: the program folder.
+  // The folder looked in for "\HAND-M.CUR", "\x\o.cjs" and the "Splash"
+  // pictures; empty: the program folder.
   std::wstring programFolder;
   // The start-up draw in [0, 1); empty: seeded from the time of day.
   std::function<double()> homePageDraw;
   // Opens the home page; empty: explorer with the quoted address.
   std::function<void(std::wstring_view address)> openHomePage;
-  // The user's regional settings for the wait check; empty: read from the system.
+  // The user's regional settings for the wait check and "ShowAgain"; empty: read
+  // from the system.
   std::function<NumberFormat()> numberFormat;
+  // The splash's four-second wait; empty: WaitSeconds.
+  std::function<void(double seconds)> splashWait;
   // Ends the process after the close steps (ExitProcess); empty: destroy
   // the window and post WM_QUIT.
   std::function<void()> endProgram;
@@ -262,6 +267,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   std::unique_ptr<EditCommands> commands_;
   std::future<std::vector<Action>> storedList_;
   std::unique_ptr<Form1Playback> playback_;
+  std::unique_ptr<Splash> splash_;  // created by Form_Load, hidden after its wait, kept until the end
   HWND hwnd_ = nullptr;
   std::array<HWND, kControlCount> controls_{};
   cSysTray cSysTray1_;
