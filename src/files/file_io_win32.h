@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/file_commands.h"
+#include "shell/unique_handle_win32.h"
 
 namespace tarvelin {
 
@@ -24,41 +25,6 @@ class FileSystemWin32 : public FileSystemPort {
  public:
   std::unique_ptr<FileReader> OpenForReading(std::string_view path) override;
   std::unique_ptr<FileReplacer> CreateReplacing(std::string_view path) override;
-};
-
-// Owns a file handle; move-only, closes once.
-class FileHandle {
- public:
-  FileHandle() = default;
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() { Reset(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = other.Release();
-    }
-    return *this;
-  }
-
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Release() {
-    HANDLE h = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return h;
-  }
-  // Closes now; false (with the last error set) when CloseHandle fails.
-  bool Close() {
-    if (!Valid()) return true;
-    return CloseHandle(Release()) != FALSE;
-  }
-  void Reset() { Close(); }
-
- private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace tarvelin

@@ -1,36 +1,10 @@
 #include "playback/keyboard_hook_win32.h"
 
 #include "playback/hot_keys.h"
+#include "shell/unique_handle_win32.h"
 
 namespace tarvelin {
 namespace {
-
-class HookHandle {
- public:
-  HookHandle() = default;
-  explicit HookHandle(HHOOK hook) : hook_(hook) {}
-  ~HookHandle() { Reset(); }
-  HookHandle(const HookHandle&) = delete;
-  HookHandle& operator=(const HookHandle&) = delete;
-  HookHandle(HookHandle&& other) noexcept : hook_(other.hook_) { other.hook_ = nullptr; }
-  HookHandle& operator=(HookHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      hook_ = other.hook_;
-      other.hook_ = nullptr;
-    }
-    return *this;
-  }
-
-  explicit operator bool() const { return hook_ != nullptr; }
-  void Reset() {
-    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
-    hook_ = nullptr;
-  }
-
- private:
-  HHOOK hook_ = nullptr;
-};
 
 HookHandle& Slot() {
   static HookHandle slot;

@@ -115,32 +115,6 @@ void Quietly(F&& step) {
 
 }  // namespace
 
-UniqueFont& UniqueFont::operator=(UniqueFont&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    font_ = std::exchange(other.font_, nullptr);
-  }
-  return *this;
-}
-
-void UniqueFont::Reset() {
-  if (font_) DeleteObject(font_);
-  font_ = nullptr;
-}
-
-UniqueCursor& UniqueCursor::operator=(UniqueCursor&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    cursor_ = std::exchange(other.cursor_, nullptr);
-  }
-  return *this;
-}
-
-void UniqueCursor::Reset() {
-  if (cursor_) DestroyCursor(cursor_);
-  cursor_ = nullptr;
-}
-
 void CenterOnScreen(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);

@@ -16,6 +16,7 @@
 #include "shell/message_box_win32.h"
 #include "shell/numbers.h"
 #include "shell/settings_store.h"
+#include "shell/unique_handle_win32.h"
 #include "tray/sys_tray_win32.h"
 
 namespace tarvelin {
@@ -98,38 +99,6 @@ struct MainWindowDeps {
   bool prefetchStoredList = false;
   // Hands cSysTray1's records to the shell; empty: Shell_NotifyIconA.
   ShellNotifyFunction trayShell;
-};
-
-class UniqueFont {
- public:
-  UniqueFont() = default;
-  explicit UniqueFont(HFONT font) : font_(font) {}
-  ~UniqueFont() { Reset(); }
-  UniqueFont(const UniqueFont&) = delete;
-  UniqueFont& operator=(const UniqueFont&) = delete;
-  UniqueFont(UniqueFont&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
-  UniqueFont& operator=(UniqueFont&& other) noexcept;
-  HFONT Get() const { return font_; }
-  void Reset();
-
- private:
-  HFONT font_ = nullptr;
-};
-
-class UniqueCursor {
- public:
-  UniqueCursor() = default;
-  explicit UniqueCursor(HCURSOR cursor) : cursor_(cursor) {}
-  ~UniqueCursor() { Reset(); }
-  UniqueCursor(const UniqueCursor&) = delete;
-  UniqueCursor& operator=(const UniqueCursor&) = delete;
-  UniqueCursor(UniqueCursor&& other) noexcept : cursor_(other.cursor_) { other.cursor_ = nullptr; }
-  UniqueCursor& operator=(UniqueCursor&& other) noexcept;
-  HCURSOR Get() const { return cursor_; }
-  void Reset();
-
- private:
-  HCURSOR cursor_ = nullptr;
 };
 
 // Form1: the program's one working window. The list view is an owner-data

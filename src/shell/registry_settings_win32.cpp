@@ -7,19 +7,6 @@
 
 namespace tarvelin {
 
-UniqueHkey& UniqueHkey::operator=(UniqueHkey&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    key_ = std::exchange(other.key_, nullptr);
-  }
-  return *this;
-}
-
-void UniqueHkey::Reset() {
-  if (key_) RegCloseKey(key_);
-  key_ = nullptr;
-}
-
 namespace {
 
 // The value's text, or nothing when it cannot be used.

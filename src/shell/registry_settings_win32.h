@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/settings_store.h"
+#include "shell/unique_handle_win32.h"
 
 namespace tarvelin {
 
@@ -14,29 +15,6 @@ inline constexpr wchar_t kSettingsKeyPath[] = L"Software\\Brennick\\Tarvelin";
 
 // Values larger than this are treated as missing.
 inline constexpr DWORD kMaxSettingBytes = 256u * 1024u * 1024u;
-
-// Owns an open registry key.
-class UniqueHkey {
- public:
-  UniqueHkey() = default;
-  explicit UniqueHkey(HKEY key) : key_(key) {}
-  ~UniqueHkey() { Reset(); }
-  UniqueHkey(const UniqueHkey&) = delete;
-  UniqueHkey& operator=(const UniqueHkey&) = delete;
-  UniqueHkey(UniqueHkey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
-  UniqueHkey& operator=(UniqueHkey&& other) noexcept;
-
-  HKEY Get() const { return key_; }
-  HKEY* Put() {
-    Reset();
-    return &key_;
-  }
-  explicit operator bool() const { return key_ != nullptr; }
-  void Reset();
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // The settings store in the registry: each setting a REG_SZ value (UTF-16)
 // under HKEY_CURRENT_USER\Software\Brennick\Tarvelin. Reads that fail, find

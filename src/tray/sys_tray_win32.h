@@ -10,38 +10,13 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/unique_handle_win32.h"
 #include "tray/sys_tray_events.h"
 #include "tray/sys_tray_model.h"
 
 namespace tarvelin {
 
 inline constexpr wchar_t kSysTrayClass[] = L"TarvelinSysTray";
-
-// Owns an icon made by LoadImageW (not a shared one).
-class IconOwner {
- public:
-  IconOwner() = default;
-  explicit IconOwner(HICON icon) : icon_(icon) {}
-  ~IconOwner() { Reset(); }
-  IconOwner(IconOwner&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  IconOwner& operator=(IconOwner&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      icon_ = std::exchange(other.icon_, nullptr);
-    }
-    return *this;
-  }
-  IconOwner(const IconOwner&) = delete;
-  IconOwner& operator=(const IconOwner&) = delete;
-  HICON Get() const { return icon_; }
-
- private:
-  void Reset() {
-    if (icon_) DestroyIcon(icon_);
-    icon_ = nullptr;
-  }
-  HICON icon_ = nullptr;
-};
 
 // Pictures for TrayIcon. Only an icon is taken; the caller keeps it alive
 // while the control uses it.
