@@ -6,23 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "files/action_file_codec.h"
 #include "shell/settings_codec.h"
 
 namespace tarvelin {
 namespace {
-
-std::vector<Action> RealisticRows(std::size_t count) {
-  static constexpr std::string_view kWaits[] = {"2", "0.5", "1", "10", "0.25"};
-  static constexpr std::string_view kKinds[] = {kSingleClick, kNoAction, kDoubleClick};
-  std::vector<Action> rows;
-  rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    rows.push_back({std::to_string((i * 37) % 1920), std::to_string((i * 53) % 1080), std::string(kWaits[i % 5]),
-                    std::string(kKinds[i % 3])});
-  }
-  return rows;
-}
 
 std::string Copy(std::string_view text) { return std::string(text); }
 

@@ -12,53 +12,22 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
 #include "files/file_commands.h"
 #include "files/file_io_win32.h"
 #include "shell/main_window_win32.h"
 #include "shell/message_loop_win32.h"
 #include "shell/text_win32.h"
+#include "test_support.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
 
 constexpr std::size_t kRows = 32766;
 constexpr int kRuns = 15;
-
-class ScriptedDialog : public FileDialogPort {
- public:
-  std::string choice;
-  void SetFileName(std::string_view) override {}
-  void SetDialogTitle(std::string_view) override {}
-  void SetFilter(std::string_view) override {}
-  std::string ShowSave() override { return choice; }
-  std::string ShowOpen() override { return choice; }
-};
-
-class CountingBoxes : public MessageBoxPort {
- public:
-  int shown = 0;
-  void Show(std::string_view, std::string_view, MessageIcon) override { ++shown; }
-};
-
-class MemorySettings : public SettingsStore {
- public:
-  std::string ReadSetting(std::string_view, std::string_view defaultValue) override {
-    return std::string(defaultValue);
-  }
-  void WriteSetting(std::string_view, std::string_view) override {}
-};
-
-std::vector<Action> RealisticRows(std::size_t count) {
-  static constexpr std::string_view kWaits[] = {"2", "0.5", "1", "10", "0.25"};
-  static constexpr std::string_view kKinds[] = {kSingleClick, kNoAction, kDoubleClick};
-  std::vector<Action> rows;
-  rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    rows.push_back({std::to_string((i * 37) % 1920), std::to_string((i * 53) % 1080), std::string(kWaits[i % 5]),
-                    std::string(kKinds[i % 3])});
-  }
-  return rows;
-}
 
 struct Stats {
   double min;
@@ -80,18 +49,12 @@ Stats Measure(Setup setup, Body body) {
 }
 
 int Run() {
-  wchar_t base[MAX_PATH];
-  GetTempPathW(MAX_PATH, base);
-  const std::wstring path = std::wstring(base) + L"tarvelin-files-bench.txt";
+  const std::wstring path = TempPath() + L"\\tarvelin-files-bench.txt";
 
   ActionList list;
-  MemorySettings settings;
-  CountingBoxes boxes;
-  MainWindowDeps deps{list, settings};
-  deps.boxes = &boxes;
-  deps.homePageDraw = [] { return 0.5; };
-  deps.endProgram = [] {};
-  MainWindow form(std::move(deps));
+  FakeSettingsStore settings;
+  FakeMessageBox boxes;
+  MainWindow form(QuietFormDeps(list, settings, boxes));
   if (!form.Create(GetModuleHandleW(nullptr))) {
     std::fprintf(stderr, "cannot create the main window\n");
     return 1;
@@ -122,7 +85,7 @@ int Run() {
         PushButton9_Click(ports);
         UpdateWindow(form.ListView());
       });
-  const bool same = list.Rows() == rows && boxes.shown == 0;
+  const bool same = list.Rows() == rows && boxes.shown.empty();
   const int shownItems = ListView_GetItemCount(form.ListView());
 
   std::printf("%-40s %8s %8s %8s\n", "32,766 rows, list view attached", "min ms", "median", "max");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/action_list.h"
+#include "bench_support.h"
 #include "shell/main_window_win32.h"
 #include "shell/message_loop_win32.h"
 #include "shell/registry_settings_win32.h"
@@ -30,11 +31,6 @@ double Now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // The registry store, noting when "Actions" has been written.

@@ -13,12 +13,14 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/mouse_win32.h"
 #include "playback/player.h"
 #include "playback/player_win32.h"
 #include "playback/wait_win32.h"
 #include "shell/message_loop_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -197,14 +199,6 @@ double BareActionsPerSecond(int actions) {
   return rate;
 }
 
-void SendKey(WORD vk, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(INPUT));
-}
-
 // Ctrl goes down first and S 100 ms later, as a person presses them (Wine
 // keeps a key's "up" answer for up to 50 ms); timed from S going down to the
 // end of the run. Negative: the run did not stop.
@@ -232,11 +226,6 @@ double HotKeyLatencyMs() {
   SendKey(VK_CONTROL, true);
   WaitSeconds(0.1);
   return stopped ? (end - sAt) * 1000.0 : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 int Main() {

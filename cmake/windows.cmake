@@ -59,6 +59,8 @@ if(TARVELIN_TESTS)
   foreach(src ${TARVELIN_WIN32_BENCHES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src} $<TARGET_OBJECTS:tarvelin_resources>)
+    # The benches share the tests' fakes and Windows helpers.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE tarvelin_win32)
     if(MINGW)
       target_link_options(${name} PRIVATE -municode)

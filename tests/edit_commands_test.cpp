@@ -152,23 +152,26 @@ TEST(EditCommands, AddAndInsertCopyTheEntryControlsUnchanged) {
 }
 
 TEST(EditCommands, InsertsGoAboveTheSelectedRowWhichStaysSelected) {
-  Fixture f;
-  Fill(f.list, 4, 2);
-  for (const char* x : {"a", "b", "c"}) {
-    f.entry.x = x;
-    f.commands.PushButton7_Click();
+  struct Case {
+    int rows;
+    std::size_t selected;
+    std::vector<std::string> inserted;  // the X caption of each insert in turn
+    std::string expected;
+  };
+  const Case cases[] = {
+      {4, 2, {"a", "b", "c"}, "1 a b c [2] 3 4"},
+      {3, 1, {"N"}, "N [1] 2 3"},
+      {3, 3, {"N"}, "1 2 N [3]"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Fill(f.list, c.rows, c.selected);
+    for (const std::string& x : c.inserted) {
+      f.entry.x = x;
+      f.commands.PushButton7_Click();
+    }
+    EXPECT_EQ(Describe(f.list), c.expected);
   }
-  EXPECT_EQ(Describe(f.list), "1 a b c [2] 3 4");
-
-  Fixture top;
-  Fill(top.list, 3, 1);
-  top.commands.PushButton7_Click();
-  EXPECT_EQ(Describe(top.list), "N [1] 2 3");
-
-  Fixture last;
-  Fill(last.list, 3, 3);
-  last.commands.PushButton7_Click();
-  EXPECT_EQ(Describe(last.list), "1 2 N [3]");
 }
 
 TEST(EditCommands, FailedStepsAreReportedWithTheirNumbersAndTheRowStays) {

@@ -10,6 +10,7 @@
 
 #include "fake_message_box.h"
 #include "shell/command_runner.h"
+#include "test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -98,34 +99,6 @@ class FakeFileSystem : public FileSystemPort {
   };
 };
 
-// Latin-1 stands in for the ANSI code page: é and ü become one byte each.
-std::string ToLatin1(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-      out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string FromLatin1(std::string_view latin1) {
-  std::string out;
-  for (const char ch : latin1) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string Report(std::string_view description, std::string_view handler, int step) {
   return ErrorReportText(description, handler, step);
 }
@@ -136,7 +109,7 @@ class FileCommandsTest : public ::testing::Test {
   FakeFileDialog dialog;
   FakeFileSystem files;
   FakeMessageBox boxes;
-  FileCommandPorts ports{list, dialog, files, ToLatin1, FromLatin1, boxes};
+  FileCommandPorts ports{list, dialog, files, Utf8ToLatin1, Latin1ToUtf8, boxes};
 
   void Save(const std::string& path) {
     dialog.choice = path;
@@ -232,7 +205,7 @@ TEST_F(FileCommandsTest, LoadsFilesAsTheyAreWritten) {
     SCOPED_TRACE(c.what);
     ActionList fresh;
     FakeMessageBox freshBoxes;
-    FileCommandPorts p{fresh, dialog, files, ToLatin1, FromLatin1, freshBoxes};
+    FileCommandPorts p{fresh, dialog, files, Utf8ToLatin1, Latin1ToUtf8, freshBoxes};
     files.files["f"] = c.bytes;
     dialog.choice = "f";
     PushButton9_Click(p);
@@ -257,7 +230,7 @@ class CountingBoxes : public MessageBoxPort {
 TEST_F(FileCommandsTest, ShortLinesReportEachMissingFieldWithItsRowInTheList) {
   list.Append(Action{"0", "0", "0", "No Action"});
   CountingBoxes counting(list);
-  FileCommandPorts p{list, dialog, files, ToLatin1, FromLatin1, counting};
+  FileCommandPorts p{list, dialog, files, Utf8ToLatin1, Latin1ToUtf8, counting};
   files.files["f"] = "1,2,3,k\r\n9\r\n5,6\r\n7,8,9,k\r\n";
   dialog.choice = "f";
   PushButton9_Click(p);
@@ -316,7 +289,7 @@ TEST_F(FileCommandsTest, LoadFailuresReportTheirStepsAndAddNoGarbage) {
     SCOPED_TRACE(c.stage);
     ActionList fresh;
     FakeMessageBox freshBoxes;
-    FileCommandPorts p{fresh, dialog, files, ToLatin1, FromLatin1, freshBoxes};
+    FileCommandPorts p{fresh, dialog, files, Utf8ToLatin1, Latin1ToUtf8, freshBoxes};
     files.files["f"] = "1,2,3,k\r\n";
     files.failAt = {{c.stage, std::string(kPermissionDenied)}};
     dialog.choice = "f";

@@ -14,6 +14,7 @@
 #include "fake_settings_store.h"
 #include "shell/main_window_win32.h"
 #include "shell/text_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -62,16 +63,8 @@ class DialogAnswer {
   std::thread thread_;
 };
 
-std::wstring TempFolder() {
-  wchar_t base[MAX_PATH];
-  const DWORD n = GetTempPathW(MAX_PATH, base);
-  std::wstring folder(base, n);
-  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-  return folder;
-}
-
 TEST(FileDialogWin32, SaveReturnsTheTypedPathWithoutAddingAnExtension) {
-  const std::wstring typed = TempFolder() + L"\\tarvelin-typed-name";
+  const std::wstring typed = TempPath() + L"\\tarvelin-typed-name";
   FileDialogWin32 dialog(nullptr);
   dialog.SetFileName("");
   dialog.SetDialogTitle("Save Action As");
@@ -110,15 +103,11 @@ TEST(Form1Files, SavesAndLoadsThroughTheDialogs) {
   ActionList list;
   FakeSettingsStore settings;
   FakeMessageBox boxes;
-  MainWindowDeps deps{list, settings};
-  deps.boxes = &boxes;
-  deps.homePageDraw = [] { return 0.5; };
-  deps.endProgram = [] {};
-  MainWindow form(std::move(deps));
+  MainWindow form(QuietFormDeps(list, settings, boxes));
   ASSERT_TRUE(form.Create(GetModuleHandleW(nullptr)));
   list.Append(Action{"100", "200", "2", "Single Click"});
 
-  const std::wstring path = TempFolder() + L"\\tarvelin-form1-list.txt";
+  const std::wstring path = TempPath() + L"\\tarvelin-form1-list.txt";
   DeleteFileW(path.c_str());
   {
     DialogAnswer answer(L"Save Action As", path);

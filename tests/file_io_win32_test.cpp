@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,8 @@
 #include "fake_message_box.h"
 #include "shell/command_runner.h"
 #include "shell/text_win32.h"
+#include "test_support.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -18,17 +19,6 @@ namespace {
 using namespace std::string_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Answers the dialog with a fixed path, as the user would by typing it.
-class ScriptedDialog : public FileDialogPort {
- public:
-  std::string choice;
-  void SetFileName(std::string_view) override {}
-  void SetDialogTitle(std::string_view) override {}
-  void SetFilter(std::string_view) override {}
-  std::string ShowSave() override { return choice; }
-  std::string ShowOpen() override { return choice; }
-};
 
 std::string ReadBytes(const std::wstring& path) {
   FileHandle file(
@@ -51,42 +41,14 @@ void WriteBytes(const std::wstring& path, std::string_view bytes) {
 // Every test gets a folder of its own under the temporary folder.
 class FileIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    static std::atomic<int> counter{0};
-    folder_ = std::wstring(base) + L"tarvelin-files-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(counter++);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-  }
-  void TearDown() override { RemoveTree(folder_); }
+  void SetUp() override { ASSERT_TRUE(folder_.Created()); }
 
-  static void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(LongPath(folder + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(path);
-        } else {
-          DeleteFileW(LongPath(path).c_str());
-        }
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
-    }
-    RemoveDirectoryW(LongPath(folder).c_str());
-  }
-
-  std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
+  std::wstring Path(const wchar_t* name) const { return folder_.Path(name); }
 
   std::vector<std::wstring> FolderNames() const {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW((folder_.Path() + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
       if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
@@ -111,7 +73,7 @@ class FileIoTest : public ::testing::Test {
     return texts;
   }
 
-  std::wstring folder_;
+  TempFolder folder_{L"files"};
   ActionList list_;
   ScriptedDialog dialog_;
   FileSystemWin32 files_;
@@ -198,7 +160,7 @@ TEST_F(FileIoTest, UnreadableFilesReportEachStepAndAddNothing) {
 }
 
 TEST_F(FileIoTest, PathsLongerThanMaxPathWork) {
-  std::wstring deep = folder_;
+  std::wstring deep = folder_.Path();
   while (deep.size() < MAX_PATH + 40) {
     deep += L"\\" + std::wstring(60, L'd');
     ASSERT_TRUE(CreateDirectoryW(LongPath(deep).c_str(), nullptr));

@@ -13,6 +13,7 @@
 #include "shell/main_window_win32.h"
 #include "shell/message_loop_win32.h"
 #include "shell/text_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -41,9 +42,7 @@ struct Form1Rig {
   std::unique_ptr<MainWindow> form;
 
   Form1Rig() {
-    MainWindowDeps deps{list, settings};
-    deps.boxes = &boxes;
-    deps.homePageDraw = [] { return 0.5; };
+    MainWindowDeps deps = QuietFormDeps(list, settings, boxes);
     deps.endProgram = [] { PostQuitMessage(0); };
     form = std::make_unique<MainWindow>(std::move(deps));
     EXPECT_TRUE(form->Create(GetModuleHandleW(nullptr)));

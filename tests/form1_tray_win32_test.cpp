@@ -9,6 +9,7 @@
 #include "shell/main_window_win32.h"
 #include "shell/message_loop_win32.h"
 #include "tray/sys_tray_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -23,10 +24,7 @@ struct SentRecord {
 class Form1Tray {
  public:
   explicit Form1Tray(bool recordShell) {
-    MainWindowDeps deps{list_, settings_};
-    deps.boxes = &boxes_;
-    deps.homePageDraw = [] { return 0.5; };
-    deps.endProgram = [] {};
+    MainWindowDeps deps = QuietFormDeps(list_, settings_, boxes_);
     if (recordShell) {
       deps.trayShell = [this](DWORD message, NOTIFYICONDATAA* data) {
         sent.push_back({message, *data});

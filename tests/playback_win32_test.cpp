@@ -14,6 +14,7 @@
 #include "playback/wait_win32.h"
 #include "shell/message_loop_win32.h"
 #include "shell/text_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -53,11 +54,7 @@ class TestWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowOwner<TestWindow>(hwnd, message, lParam);
     if (self != nullptr) {
       switch (message) {
         case WM_LBUTTONDOWN:
@@ -155,27 +152,6 @@ class ScriptedWaiter : public Waiter {
   }
   Win32Waiter real_;
 };
-
-void SendKey(WORD vk, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(INPUT));
-}
-
-// Presses the keys in order, then releases them in reverse, with time between
-// them as a person leaves (Wine caches a key's "up" answer for up to 50 ms).
-void PressChord(std::initializer_list<WORD> keys) {
-  for (WORD vk : keys) {
-    SendKey(vk, false);
-    WaitSeconds(0.08);
-  }
-  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
-    SendKey(*it, true);
-    WaitSeconds(0.02);
-  }
-}
 
 struct PlayerRig {
   ActionList list;

@@ -9,6 +9,7 @@
 
 #include "playback/wait_win32.h"
 #include "shell/message_loop_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
@@ -42,25 +43,13 @@ class KeyWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<KeyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowOwner<KeyWindow>(hwnd, message, lParam);
     if (self != nullptr && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) self->keys.push_back(wParam);
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 
   HWND hwnd_ = nullptr;
 };
-
-void SendKey(WORD vk, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof(INPUT));
-}
 
 std::wstring Text(HWND hwnd) {
   wchar_t buffer[64] = {};

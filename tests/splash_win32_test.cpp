@@ -15,57 +15,20 @@
 #include "fake_settings_store.h"
 #include "shell/main_window_win32.h"
 #include "shell/program_folder_win32.h"
+#include "win32_test_support.h"
 
 namespace tarvelin {
 namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// A throwaway folder standing for the program's folder.
-class TempFolder {
- public:
-  TempFolder() {
-    wchar_t base[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, base);
-    wchar_t name[MAX_PATH] = {};
-    GetTempFileNameW(base, L"spl", 0, name);
-    DeleteFileW(name);
-    path_ = name;
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~TempFolder() { RemoveTree(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::wstring& Path() const { return path_; }
-  std::wstring SplashFolder() const { return path_ + L"\\Splash"; }
-  std::wstring MakeSplashFolder() const {
-    CreateDirectoryW(SplashFolder().c_str(), nullptr);
-    return SplashFolder();
-  }
-
- private:
-  static void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring full = folder + L"\\" + name;
-        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(full);
-        } else {
-          DeleteFileW(full.c_str());
-        }
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-  }
-  std::wstring path_;
-};
+// The Splash folder inside a folder standing for the program's folder, made
+// if missing.
+std::wstring MakeSplashFolder(const TempFolder& folder) {
+  const std::wstring splash = folder.Path(L"Splash");
+  CreateDirectoryW(splash.c_str(), nullptr);
+  return splash;
+}
 
 class ComInit {
  public:
@@ -166,9 +129,28 @@ struct FakeWait {
 constexpr UINT32 kRed = 0xffff0000;  // BGRA in memory: B=0, G=0, R=255, A=255
 constexpr UINT32 kBlue = 0xff0000ff;
 
+// A folder standing for the program's folder, with one 40 x 30 red picture in
+// its Splash folder.
+class PictureFolder : public TempFolder {
+ public:
+  PictureFolder() : TempFolder(L"splash") {
+    WritePicture(MakeSplashFolder(*this) + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
+  }
+};
+
+// The splash over a PictureFolder, its wait faked.
+class SplashOverPicture : public ::testing::Test {
+ protected:
+  SplashOverPicture() { wait.splash = &splash; }
+
+  PictureFolder folder;
+  FakeSettingsStore settings;
+  FakeWait wait;
+  Splash splash{settings, wait.Function()};
+};
+
 TEST(Splash, ShowAgainDecidesWhetherThePictureShows) {
-  TempFolder folder;
-  WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
+  PictureFolder folder;
   struct Case {
     std::optional<std::string> stored;
     bool shown;
@@ -207,22 +189,22 @@ TEST(Splash, NothingShowsWithoutALoadablePicture) {
   };
   const Case cases[] = {
       {"no Splash folder", [](const TempFolder&) {}},
-      {"empty folder", [](const TempFolder& f) { f.MakeSplashFolder(); }},
+      {"empty folder", [](const TempFolder& f) { MakeSplashFolder(f); }},
       {"only a subfolder",
-       [](const TempFolder& f) { CreateDirectoryW((f.MakeSplashFolder() + L"\\sub.bmp").c_str(), nullptr); }},
+       [](const TempFolder& f) { CreateDirectoryW((MakeSplashFolder(f) + L"\\sub.bmp").c_str(), nullptr); }},
       {"only a hidden picture",
        [](const TempFolder& f) {
-         const std::wstring p = f.MakeSplashFolder() + L"\\hidden.bmp";
+         const std::wstring p = MakeSplashFolder(f) + L"\\hidden.bmp";
          WritePicture(p, GUID_ContainerFormatBmp, 8, 8, kRed);
          SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_HIDDEN);
        }},
-      {"not a picture", [](const TempFolder& f) { WriteBytes(f.MakeSplashFolder() + L"\\notes.txt", "hello"); }},
+      {"not a picture", [](const TempFolder& f) { WriteBytes(MakeSplashFolder(f) + L"\\notes.txt", "hello"); }},
       {"a damaged picture",
-       [](const TempFolder& f) { WriteBytes(f.MakeSplashFolder() + L"\\broken.png", "\x89PNG\r\n\x1a\n\0\0"); }},
+       [](const TempFolder& f) { WriteBytes(MakeSplashFolder(f) + L"\\broken.png", "\x89PNG\r\n\x1a\n\0\0"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    TempFolder folder(L"splash");
     c.prepare(folder);
     FakeSettingsStore settings;
     FakeWait wait;
@@ -235,8 +217,8 @@ TEST(Splash, NothingShowsWithoutALoadablePicture) {
 }
 
 TEST(Splash, TheFirstOrdinaryFileListedIsThePicture) {
-  TempFolder folder;
-  const std::wstring splashFolder = folder.MakeSplashFolder();
+  TempFolder folder(L"splash");
+  const std::wstring splashFolder = MakeSplashFolder(folder);
   const std::wstring hidden = splashFolder + L"\\0hidden.bmp";
   WritePicture(hidden, GUID_ContainerFormatBmp, 8, 8, kRed);
   ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
@@ -266,7 +248,7 @@ TEST(Splash, TheFirstOrdinaryFileListedIsThePicture) {
 }
 
 TEST(Splash, TheSystemDecodersReadTheCommonFormats) {
-  TempFolder folder;
+  TempFolder folder(L"splash");
   struct Case {
     const wchar_t* name;
     const GUID* container;  // null: a hand-made icon
@@ -300,13 +282,7 @@ TEST(Splash, TheSystemDecodersReadTheCommonFormats) {
   }
 }
 
-TEST(Splash, CheckBoxStoresEveryClickAtOnce) {
-  TempFolder folder;
-  WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
-  FakeSettingsStore settings;
-  FakeWait wait;
-  Splash splash(settings, wait.Function());
-  wait.splash = &splash;
+TEST_F(SplashOverPicture, CheckBoxStoresEveryClickAtOnce) {
   std::vector<std::string> afterEachClick;
   wait.during = [&] {
     EXPECT_EQ(SendMessageW(splash.Check1(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -327,13 +303,7 @@ TEST(Splash, CheckBoxStoresEveryClickAtOnce) {
   EXPECT_TRUE(nextWait.seen.empty());
 }
 
-TEST(Splash, WindowCheckBoxAndLinesAsLaidOut) {
-  TempFolder folder;
-  WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
-  FakeSettingsStore settings;
-  FakeWait wait;
-  Splash splash(settings, wait.Function());
-  wait.splash = &splash;
+TEST_F(SplashOverPicture, WindowCheckBoxAndLinesAsLaidOut) {
   std::vector<UINT32> pixels;
   int width = 0;
   int height = 0;
@@ -409,15 +379,11 @@ TEST(Splash, TheShippedPictureLoads) {
 }
 
 TEST(Splash, Form1ShowsItWhileLoadingBeforeItselfIsVisible) {
-  TempFolder folder;
-  WritePicture(folder.MakeSplashFolder() + L"\\a.bmp", GUID_ContainerFormatBmp, 40, 30, kRed);
+  PictureFolder folder;
   ActionList list;
   FakeSettingsStore settings;
   FakeMessageBox boxes;
-  MainWindowDeps deps{list, settings};
-  deps.boxes = &boxes;
-  deps.homePageDraw = [] { return 0.5; };
-  deps.endProgram = [] {};
+  MainWindowDeps deps = QuietFormDeps(list, settings, boxes);
   deps.programFolder = folder.Path();
   MainWindow* form = nullptr;
   std::vector<double> waits;
