@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/action_list.h"
+#include "bench_clock_win32.h"
 #include "bench_support.h"
 #include "shell/main_window_win32.h"
 #include "shell/message_loop_win32.h"
@@ -22,23 +23,12 @@ using namespace tarvelin;
 constexpr int kRuns = 9;
 constexpr std::size_t kFullList = 32766;
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
-
 // The registry store, noting when "Actions" has been written.
 struct TimedSettings : RegistrySettings {
   double actionsWritten = 0;
   void WriteSetting(std::string_view name, std::string_view value) override {
     RegistrySettings::WriteSetting(name, value);
-    if (name == kSettingActions) actionsWritten = Now();
+    if (name == kSettingActions) actionsWritten = NowMilliseconds();
   }
 };
 
@@ -66,19 +56,19 @@ Timing OneRun(std::size_t rows, bool readAhead) {
   double closeStart = 0;
   MainWindowDeps deps(list, settings);
   deps.homePageDraw = [] { return 0.5; };
-  deps.endProgram = [&] { timing.closed = Now() - closeStart; };
+  deps.endProgram = [&] { timing.closed = NowMilliseconds() - closeStart; };
   deps.prefetchStoredList = readAhead;
   MainWindow form(std::move(deps));
-  const double start = Now();
+  const double start = NowMilliseconds();
   form.Create(GetModuleHandleW(nullptr));
   ShowWindow(form.Hwnd(), SW_SHOWNORMAL);
-  timing.shown = Now() - start;
+  timing.shown = NowMilliseconds() - start;
   UpdateWindow(form.Hwnd());
-  timing.painted = Now() - start;
+  timing.painted = NowMilliseconds() - start;
   if (list.Count() != rows) std::printf("restored %zu rows of %zu\n", list.Count(), rows);
   PumpPendingMessages();
 
-  closeStart = Now();
+  closeStart = NowMilliseconds();
   SendMessageW(form.Hwnd(), WM_CLOSE, 0, 0);
   timing.stored = settings.actionsWritten - closeStart;
   if (settings.ReadSetting("Actions", "") != value) std::printf("stored list differs\n");

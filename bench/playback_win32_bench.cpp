@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_clock_win32.h"
 #include "bench_support.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/mouse_win32.h"
@@ -24,17 +25,6 @@
 
 namespace tarvelin {
 namespace {
-
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / frequency;
-}
 
 double CpuSeconds() {
   FILETIME creation, exit, kernel, user;
@@ -129,9 +119,9 @@ CpuFigure CpuOfRun(bool busy, int seconds) {
     if (pass >= seconds) SharedPlaybackState().stopRequested = true;
   };
   Win32Mouse mouse;
-  const double cpu0 = CpuSeconds(), wall0 = Now();
+  const double cpu0 = CpuSeconds(), wall0 = NowSeconds();
   Play(list, waiter, mouse);
-  return {Now() - wall0, CpuSeconds() - cpu0};
+  return {NowSeconds() - wall0, CpuSeconds() - cpu0};
 }
 
 struct Overshoot {
@@ -141,13 +131,13 @@ struct Overshoot {
 Overshoot Accuracy(bool busy, int count, double seconds) {
   std::vector<double> over;
   for (int i = 0; i < count; ++i) {
-    const double start = Now();
+    const double start = NowSeconds();
     if (busy) {
       BusyWait(seconds);
     } else {
       WaitSeconds(seconds);
     }
-    over.push_back((Now() - start - seconds) * 1000.0);
+    over.push_back((NowSeconds() - start - seconds) * 1000.0);
   }
   std::sort(over.begin(), over.end());
   return {over.front(), over[over.size() / 2], over[(over.size() * 99) / 100], over.back()};
@@ -174,16 +164,16 @@ double PlayerActionsPerSecond(int actions) {
   waiter.afterPass = [&](int) {
     if (mouse.moves >= actions) SharedPlaybackState().stopRequested = true;
   };
-  const double start = Now();
+  const double start = NowSeconds();
   Play(list, waiter, mouse);
-  return mouse.moves / (Now() - start);
+  return mouse.moves / (NowSeconds() - start);
 }
 
 double BareActionsPerSecond(int actions) {
   WaitSeconds(0.2);
   const POINT points[3] = {{100, 100}, {200, 150}, {300, 300}};
   InstallKeyboardHook();
-  const double start = Now();
+  const double start = NowSeconds();
   for (int i = 0; i < actions; ++i) {
     SetCursorPos(points[i % 3].x, points[i % 3].y);
     INPUT input{};
@@ -194,7 +184,7 @@ double BareActionsPerSecond(int actions) {
     SendInput(1, &input, sizeof(INPUT));
     PumpPendingMessages();
   }
-  const double rate = actions / (Now() - start);
+  const double rate = actions / (NowSeconds() - start);
   RemoveKeyboardHook();
   return rate;
 }
@@ -210,17 +200,17 @@ double HotKeyLatencyMs() {
   waiter.afterPass = [&](int pass) {
     if (pass == 20) {
       SendKey(VK_CONTROL, false);
-      ctrlAt = Now();
-    } else if (ctrlAt > 0 && sAt == 0 && Now() - ctrlAt > 0.1) {
+      ctrlAt = NowSeconds();
+    } else if (ctrlAt > 0 && sAt == 0 && NowSeconds() - ctrlAt > 0.1) {
       SendKey('S', false);
-      sAt = Now();
-    } else if (sAt > 0 && Now() - sAt > 2.0) {
+      sAt = NowSeconds();
+    } else if (sAt > 0 && NowSeconds() - sAt > 2.0) {
       SharedPlaybackState().stopRequested = true;  // give up
     }
   };
   Win32Mouse mouse;
   Play(list, waiter, mouse);
-  const double end = Now();
+  const double end = NowSeconds();
   const bool stopped = end - sAt < 2.0;
   SendKey('S', true);
   SendKey(VK_CONTROL, true);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock_win32.h"
+#include "bench_support.h"
 #include "shell/main_window_win32.h"
 #include "shell/program_folder_win32.h"
 #include "shell/registry_settings_win32.h"
@@ -21,22 +23,6 @@ using namespace tarvelin;
 
 constexpr int kRuns = 7;
 constexpr std::size_t kFullList = 32766;
-
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Search {
   DWORD processId;
@@ -62,17 +48,17 @@ double StartOnce(const std::wstring& exe) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
   std::wstring commandLine = L"\"" + exe + L"\"";
-  const double start = Now();
+  const double start = NowMilliseconds();
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     return -1;
   }
   double shown = -1;
   Search search{process.dwProcessId, nullptr};
-  while (Now() - start < 30000) {
+  while (NowMilliseconds() - start < 30000) {
     EnumWindows(FindVisibleForm1, reinterpret_cast<LPARAM>(&search));
     if (search.found) {
-      shown = Now() - start;
+      shown = NowMilliseconds() - start;
       break;
     }
     Sleep(1);

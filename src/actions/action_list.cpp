@@ -19,6 +19,28 @@ std::string& FieldOf(Action& action, ActionField field) {
   return const_cast<std::string&>(FieldOf(static_cast<const Action&>(action), field));
 }
 
+std::string JoinActions(const std::vector<Action>& rows, std::string_view fieldSeparator,
+                        std::string_view rowTerminator) {
+  std::size_t size = 0;
+  for (const Action& row : rows) {
+    size += row.x.size() + row.y.size() + row.wait.size() + row.kind.size() + 3 * fieldSeparator.size() +
+            rowTerminator.size();
+  }
+  std::string text;
+  text.reserve(size);
+  for (const Action& row : rows) {
+    text += row.x;
+    text += fieldSeparator;
+    text += row.y;
+    text += fieldSeparator;
+    text += row.wait;
+    text += fieldSeparator;
+    text += row.kind;
+    text += rowTerminator;
+  }
+  return text;
+}
+
 template <typename F>
 void ActionList::Notify(F&& f) {
   // Copy: an observer may detach itself while being told.

@@ -32,6 +32,11 @@ enum class ActionField { kX = 0, kY = 1, kWait = 2, kKind = 3 };
 const std::string& FieldOf(const Action& action, ActionField field);
 std::string& FieldOf(Action& action, ActionField field);
 
+// Every row's four fields in order, joined by `fieldSeparator`, and each row
+// followed by `rowTerminator`; nothing is escaped.
+std::string JoinActions(const std::vector<Action>& rows, std::string_view fieldSeparator,
+                        std::string_view rowTerminator);
+
 // Told of every change, so that a list control can be a pure view of the list.
 class ActionListObserver {
  public:

@@ -19,23 +19,7 @@ int LoadStepOf(ActionField field) {
 }
 
 std::string ActionFileText(const std::vector<Action>& rows) {
-  std::size_t size = 0;
-  for (const Action& row : rows) {
-    size += row.x.size() + row.y.size() + row.wait.size() + row.kind.size() + 3 + kActionFileLineEnd.size();
-  }
-  std::string text;
-  text.reserve(size);
-  for (const Action& row : rows) {
-    text += row.x;
-    text += kActionFileComma;
-    text += row.y;
-    text += kActionFileComma;
-    text += row.wait;
-    text += kActionFileComma;
-    text += row.kind;
-    text += kActionFileLineEnd;
-  }
-  return text;
+  return JoinActions(rows, std::string_view(&kActionFileComma, 1), kActionFileLineEnd);
 }
 
 std::string EncodeActionFile(const std::vector<Action>& rows, const CodePageConversion& toAnsi) {

@@ -4,26 +4,7 @@
 
 namespace tarvelin {
 
-std::string EncodeActions(const std::vector<Action>& rows) {
-  std::size_t size = 0;
-  for (const Action& row : rows) {
-    size += row.x.size() + row.y.size() + row.wait.size() + row.kind.size() + 3 * MySeparator12.size() +
-            MySeparator23.size();
-  }
-  std::string value;
-  value.reserve(size);
-  for (const Action& row : rows) {
-    value += row.x;
-    value += MySeparator12;
-    value += row.y;
-    value += MySeparator12;
-    value += row.wait;
-    value += MySeparator12;
-    value += row.kind;
-    value += MySeparator23;
-  }
-  return value;
-}
+std::string EncodeActions(const std::vector<Action>& rows) { return JoinActions(rows, MySeparator12, MySeparator23); }
 
 namespace {
 
