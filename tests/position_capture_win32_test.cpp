@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,6 +143,18 @@ void CALLBACK DriveMessageBox(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
+void CALLBACK DriveFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+  ++g_ticks;
+  if (g_ticks == 3) {
+    SetCursorPos(111, 222);
+    SendKey(VK_F6, false);
+    SendKey(VK_F6, true);
+  } else if (g_ticks == 6) {
+    HWND dialog = GetActiveWindow();
+    if (dialog != g_form) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  }
+}
+
 TEST(PositionCaptureWin32, F6InAMessageBoxOfTheFormCapturesOnlyWhileWatched) {
   for (bool watched : {true, false}) {
     SCOPED_TRACE(watched);
@@ -156,6 +169,28 @@ TEST(PositionCaptureWin32, F6InAMessageBoxOfTheFormCapturesOnlyWhileWatched) {
     EXPECT_EQ(Text(rig.labelX), watched ? L"111" : L"0");
     EXPECT_EQ(Text(rig.labelY), watched ? L"222" : L"0");
   }
+}
+
+// F6 moves between the panes of a file dialog; it must not change the
+// captured position there.
+TEST(PositionCaptureWin32, F6InAFileDialogOfTheFormDoesNotCapture) {
+  CaptureRig rig;
+  rig.capture.WatchModalLoops();
+  g_ticks = 0;
+  g_form = rig.form.Hwnd();
+  wchar_t path[MAX_PATH] = {};
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = rig.form.Hwnd();
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 150, DriveFileDialog);
+  GetSaveFileNameW(&dialog);
+  KillTimer(nullptr, timer);
+  EXPECT_GE(g_ticks, 6);
+  EXPECT_EQ(Text(rig.labelX), L"0");
+  EXPECT_EQ(Text(rig.labelY), L"0");
 }
 
 }  // namespace

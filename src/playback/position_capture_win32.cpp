@@ -3,6 +3,8 @@
 #include "playback/hot_keys.h"
 #include "shell/text_win32.h"
 
+#include <dlgs.h>
+
 #include <utility>
 
 namespace tarvelin {
@@ -12,6 +14,10 @@ PositionCapture*& Watcher() {
   static PositionCapture* watcher = nullptr;
   return watcher;
 }
+
+// The common file dialogs use F6 to move between their panes; a capture
+// there would quietly replace the position the next add takes.
+bool IsFileDialog(HWND root) { return GetDlgItem(root, cmb13) != nullptr || GetDlgItem(root, edt1) != nullptr; }
 
 }  // namespace
 
@@ -58,12 +64,12 @@ LRESULT CALLBACK PositionCapture::MessageFilterProc(int code, WPARAM wParam, LPA
     PositionCapture* self = Watcher();
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && self != nullptr && msg != nullptr && IsCaptureKey(msg->message, msg->wParam)) {
-      // Only windows owned by Form1 (its message boxes): Form1's own
+      // Only Form1's message boxes, not its file dialogs: Form1's own
       // messages already pass the program's filter, which also calls this
       // hook through IsDialogMessage.
       HWND root = GetAncestor(msg->hwnd, GA_ROOT);
       if (root != nullptr && root != self->form_ && GetWindow(root, GW_OWNER) == self->form_ &&
-          GetActiveWindow() == root) {
+          GetActiveWindow() == root && !IsFileDialog(root)) {
         self->Capture();
       }
     }
