@@ -202,6 +202,39 @@ struct FailingFieldObserver : ActionListObserver {
   void OnSelectionChanged() override {}
 };
 
+// Fails every new row as it enters the list.
+struct FailingInsertObserver : ActionListObserver {
+  void OnRowsInserted(std::size_t, std::size_t) override { throw std::runtime_error("Row failed"); }
+  void OnRowsRemoved(std::size_t, std::size_t) override {}
+  void OnRowChanged(std::size_t) override {}
+  void OnSelectionChanged() override {}
+};
+
+TEST(EditCommands, AFailedAppendIsReportedAndEachFieldStepReportsOnItsOwn) {
+  struct Case {
+    KindOption kind;
+    bool insert;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {KindOption::kNoAction, false, {"100", "102", "104", "108"}},
+      {KindOption::kDoubleClick, false, {"100", "102", "104", "116"}},
+      {KindOption::kSingleClick, true, {"102", "104", "106", "114"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Fill(f.list, 2, 1);
+    FailingInsertObserver observer;
+    f.list.AddObserver(&observer);
+    f.entry.kind = c.kind;
+    c.insert ? f.commands.PushButton7_Click() : f.commands.PushButton1_Click();
+    std::vector<std::string> steps;
+    for (const auto& box : f.boxes.shown) steps.push_back(box.text.substr(box.text.find("at line ") + 8, 3));
+    EXPECT_EQ(steps, c.steps);
+    f.list.RemoveObserver(&observer);
+  }
+}
+
 TEST(EditCommands, SamplesAppendTheThreeRowsWithStepsOneHundredToOneHundredTwentyTwo) {
   Fixture f;
   Fill(f.list, 2, {});

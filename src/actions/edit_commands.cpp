@@ -27,11 +27,11 @@ const std::vector<Action>& SampleActions() {
   return rows;
 }
 
-void EditCommands::FillKind(CommandRunner& runner, int firstStep, std::size_t position) {
+void EditCommands::FillKind(CommandRunner& runner, int firstStep, const std::optional<std::size_t>& row) {
   // One chain: the first chosen option sets the kind and ends it. A test
   // that fails lets its setting step run.
   const auto set = [&](int step, std::string_view kind) {
-    runner.Step(step, [&] { list_.SetField(position, ActionField::kKind, std::string(kind)); });
+    runner.Step(step, [&] { list_.SetField(RowOrFail(row), ActionField::kKind, std::string(kind)); });
   };
   if (runner.Test(firstStep, [&] { return entry_.ChosenKind() == KindOption::kNoAction; })) {
     set(firstStep + 2, kNoAction);
@@ -53,11 +53,7 @@ void EditCommands::PushButton1_Click() {
   // each of them reports that on its own.
   runner.Step(102, [&] { list_.SetField(RowOrFail(row), ActionField::kY, entry_.YCaption()); });
   runner.Step(104, [&] { list_.SetField(RowOrFail(row), ActionField::kWait, entry_.WaitText()); });
-  if (!row) {
-    runner.Step(106, [&] { RowOrFail(row); });
-    return;
-  }
-  FillKind(runner, 106, *row);
+  FillKind(runner, 106, row);
 }
 
 void EditCommands::PushButton7_Click() {
@@ -72,11 +68,7 @@ void EditCommands::PushButton7_Click() {
   });
   runner.Step(104, [&] { list_.SetField(RowOrFail(row), ActionField::kY, entry_.YCaption()); });
   runner.Step(106, [&] { list_.SetField(RowOrFail(row), ActionField::kWait, entry_.WaitText()); });
-  if (!row) {
-    runner.Step(108, [&] { RowOrFail(row); });
-    return;
-  }
-  FillKind(runner, 108, *row);
+  FillKind(runner, 108, row);
 }
 
 void EditCommands::PushButton3_Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,7 @@ class EditCommands {
  private:
   // Fills the kind of the row at `position` by the option chain that starts
   // at step `firstStep`.
-  void FillKind(CommandRunner& runner, int firstStep, std::size_t position);
+  void FillKind(CommandRunner& runner, int firstStep, const std::optional<std::size_t>& row);
 
   ActionList& list_;
   const EntryControls& entry_;

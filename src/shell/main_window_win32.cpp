@@ -137,15 +137,6 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create(HINSTANCE instance) {
-  if (deps_.prefetchStoredList) {
-    try {
-      storedList_ = std::async(std::launch::async, [&settings = deps_.settings] {
-        return DecodeActions(settings.ReadSetting(kSettingActions, ""));
-      });
-    } catch (...) {
-      // No thread to be had: step 12 reads the list itself.
-    }
-  }
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 
@@ -308,6 +299,18 @@ void MainWindow::FormLoad() {
   Quietly([&] { LoadHandPointer(); });
   Quietly([&] { MaybeOpenHomePage(); });
   Quietly([&] { SplashShow(); });
+  // "Actions" is read and decoded while the next steps run, once the splash
+  // is over: read earlier, a list stored meanwhile by another copy of the
+  // program closing would be missed.
+  if (deps_.prefetchStoredList) {
+    try {
+      storedList_ = std::async(std::launch::async, [&settings = deps_.settings] {
+        return DecodeActions(settings.ReadSetting(kSettingActions, ""));
+      });
+    } catch (...) {
+      // No thread to be had: step 12 reads the list itself.
+    }
+  }
   Quietly([&] { SetTrayTip(kAppTitle); });
   Quietly([&] {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));

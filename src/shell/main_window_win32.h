@@ -93,9 +93,9 @@ struct MainWindowDeps {
   // Ends the process after the close steps (ExitProcess); empty: destroy
   // the window and post WM_QUIT.
   std::function<void()> endProgram;
-  // Read and decode "Actions" on a second thread while the window is being
-  // made, for a quicker start with a long list. The store must then allow a
-  // read from another thread while the load steps use it.
+  // Read and decode "Actions" on a second thread while the load steps after
+  // the splash run, for a quicker start with a long list. The store must
+  // then allow a read from another thread while the load steps use it.
   bool prefetchStoredList = false;
   // Hands cSysTray1's records to the shell; empty: Shell_NotifyIconA.
   ShellNotifyFunction trayShell;
