@@ -11,6 +11,7 @@
 #include "files/file_io_win32.h"
 #include "playback/wait_win32.h"
 #include "shell/main_window_win32.h"
+#include "shell/window_proc_win32.h"
 
 namespace tarvelin {
 
@@ -34,17 +35,6 @@ inline void PressChord(std::initializer_list<WORD> keys) {
     SendKey(*it, true);
     WaitSeconds(0.02);
   }
-}
-
-// The object a window was created for (CreateWindowExW's last argument): kept
-// in the window's user data at WM_NCCREATE, null for the messages before it.
-template <typename Owner>
-Owner* WindowOwner(HWND hwnd, UINT message, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  }
-  return reinterpret_cast<Owner*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 // The system's temporary folder, without the trailing backslash.

@@ -142,7 +142,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &MainWindow::WindowProc;
+  wc.lpfnWndProc = &OwnerWindowProc<MainWindow>;
   wc.hInstance = instance;
   wc.hCursor = nullptr;  // WM_SETCURSOR shows the window's one pointer setting
   wc.hbrBackground = nullptr;
@@ -557,22 +557,6 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
   // F6 capture sees the key before dialog navigation and leaves it there.
   if (playback_) playback_->CaptureF6(msg);
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self || self->hwnd_ != hwnd) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    // No exception may unwind into the system's dispatch.
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -17,6 +17,7 @@
 #include "shell/numbers.h"
 #include "shell/settings_store.h"
 #include "shell/unique_handle_win32.h"
+#include "shell/window_proc_win32.h"
 #include "tray/sys_tray_win32.h"
 
 namespace tarvelin {
@@ -174,7 +175,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void Close();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK OwnerWindowProc<MainWindow>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // Form_Load and its steps.

@@ -168,7 +168,7 @@ bool Splash::EnsureWindow() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &Splash::WindowProc;
+  wc.lpfnWndProc = &OwnerWindowProc<Splash>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -220,22 +220,6 @@ void Splash::Paint(HDC dc) const {
                 source, 0, 0, picture_.Width(), picture_.Height(), blend);
   SelectObject(source, oldBitmap);
   DeleteDC(source);
-}
-
-LRESULT CALLBACK Splash::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Splash*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Splash*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    // No exception may unwind into the system's dispatch.
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
 }
 
 LRESULT Splash::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,7 @@
 
 #include "shell/numbers.h"
 #include "shell/settings_store.h"
+#include "shell/window_proc_win32.h"
 #include "splash/splash_layout.h"
 
 namespace tarvelin {
@@ -74,7 +75,7 @@ class Splash {
   HWND Check1() const { return check1_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK OwnerWindowProc<Splash>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   bool EnsureWindow();

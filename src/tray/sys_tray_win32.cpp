@@ -58,7 +58,7 @@ cSysTray::~cSysTray() {
 bool cSysTray::Create(HWND host, HINSTANCE instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &cSysTray::WindowProc;
+  wc.lpfnWndProc = &OwnerWindowProc<cSysTray>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kSysTrayClass;
@@ -109,22 +109,6 @@ void cSysTray::RaiseMouseEvent(WPARAM wParam, LPARAM lParam) {
       if (events_.MouseDblClick) events_.MouseDblClick(mouse.button, id);
       break;
     case TrayMouseEvent::kNone: break;
-  }
-}
-
-LRESULT CALLBACK cSysTray::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<cSysTray*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<cSysTray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    // No exception may unwind into the system's dispatch.
-    return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "shell/unique_handle_win32.h"
+#include "shell/window_proc_win32.h"
 #include "tray/sys_tray_events.h"
 #include "tray/sys_tray_model.h"
 
@@ -72,7 +73,7 @@ class cSysTray : private SysTrayPort {
   void RaiseMouseEvent(WPARAM wParam, LPARAM lParam);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK OwnerWindowProc<cSysTray>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnWindowPosChanging(WINDOWPOS& position);
   void OnDpiChanged();
