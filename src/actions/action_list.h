@@ -6,12 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvelin {
+#include "base/texts.h"
 
-// The three kinds of action, held in a row as these exact texts.
-inline constexpr std::string_view kNoAction = "No Action";
-inline constexpr std::string_view kSingleClick = "Single Click";
-inline constexpr std::string_view kDoubleClick = "Double Click";
+namespace tarvelin {
 
 // Column captions of the list, in field order (the blanks are part of them).
 inline constexpr std::string_view kColumnCaptions[4] = {"X Position", " Y Position", " Wait (seconds)", "Action"};

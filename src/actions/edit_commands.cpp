@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "shell/help_text.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace tarvelin {
 namespace {

@@ -1,7 +1,7 @@
 #include "playback/player.h"
 
 #include "shell/command_runner.h"
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace tarvelin {
 

@@ -9,8 +9,6 @@
 
 namespace tarvelin {
 
-// The wait field's text before start-up replaces it, and the setting's default.
-inline constexpr std::string_view kInitialWaitText = "0";
 inline constexpr std::string_view kDefaultWait = "2";
 
 // The home page that one start in a hundred opens.

@@ -25,64 +25,12 @@
 namespace tarvelin {
 namespace {
 
-constexpr int kClientWidthTwips = 8040;
-constexpr int kClientHeightTwips = 7380;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // Posted when Text1 loses the focus, so the check runs after the focus
 // change has finished instead of inside it.
 constexpr UINT kCheckWaitMessage = WM_APP + 1;
-
-enum class Kind { kFrame, kLabel, kOption, kEdit, kButton, kList };
-enum class In { kWindow, kFrame1, kFrame3 };
-
-struct ControlDesign {
-  Control id;
-  Kind kind;
-  std::string_view caption;
-  In in;
-  int left, top, width, height;  // twips; inside a frame relative to its corner
-};
-
-// In tab order: the window's z-order is the order of creation.
-constexpr ControlDesign kControls[kControlCount] = {
-    {Control::Frame1, Kind::kFrame, kFrame1Caption, In::kWindow, 120, 120, 7800, 700},
-    {Control::Label4, Kind::kLabel, kLabel4Caption, In::kFrame1, 360, 300, 900, 225},
-    {Control::Label6, Kind::kLabel, kLabel6Caption, In::kFrame1, 3195, 300, 930, 225},
-    {Control::Frame3, Kind::kFrame, kFrame3Caption, In::kWindow, 120, 900, 7800, 1140},
-    {Control::Text1, Kind::kEdit, kInitialWaitText, In::kFrame3, 960, 655, 675, 350},
-    {Control::Label1, Kind::kLabel, kLabel1Caption, In::kFrame3, 360, 705, 435, 225},
-    {Control::Option1, Kind::kOption, kNoAction, In::kFrame3, 240, 300, 1320, 255},
-    {Control::Option2, Kind::kOption, kSingleClick, In::kFrame3, 1665, 300, 1320, 255},
-    {Control::Option3, Kind::kOption, kDoubleClick, In::kFrame3, 3330, 300, 1545, 255},
-    {Control::Label2, Kind::kLabel, kLabel2Caption, In::kFrame3, 1800, 705, 1755, 225},
-    {Control::lblXPosition, Kind::kLabel, "0", In::kFrame1, 1320, 300, 105, 225},
-    {Control::lblYPosition, Kind::kLabel, "0", In::kFrame1, 4140, 300, 105, 225},
-    {Control::ListView1, Kind::kList, "", In::kWindow, 120, 4200, 7800, 2565},
-    {Control::PushButton1, Kind::kButton, kPushButton1Caption, In::kWindow, 120, 2160, 3840, 405},
-    {Control::PushButton7, Kind::kButton, kPushButton7Caption, In::kWindow, 4080, 2160, 3840, 405},
-    {Control::PushButton3, Kind::kButton, kPushButton3Caption, In::kWindow, 120, 2670, 3840, 405},
-    {Control::PushButton4, Kind::kButton, kPushButton4Caption, In::kWindow, 4080, 2670, 3840, 405},
-    {Control::PushButton8, Kind::kButton, kPushButton8Caption, In::kWindow, 120, 3180, 3840, 405},
-    {Control::PushButton9, Kind::kButton, kPushButton9Caption, In::kWindow, 4080, 3180, 3840, 405},
-    {Control::PushButton5, Kind::kButton, kPushButton5Caption, In::kWindow, 120, 6855, 7800, 405},
-    {Control::PushButton2, Kind::kButton, kPushButton2Caption, In::kWindow, 4080, 3690, 3840, 405},
-    {Control::PushButton6, Kind::kButton, kPushButton6Caption, In::kWindow, 120, 3690, 3840, 405},
-};
-
-const ControlDesign& DesignOf(Control control) {
-  return kControls[static_cast<int>(control) - static_cast<int>(Control::Frame1)];
-}
-
-POINT FrameOrigin(In in) {
-  switch (in) {
-    case In::kFrame1: return {120, 120};
-    case In::kFrame3: return {120, 900};
-    case In::kWindow: break;
-  }
-  return {0, 0};
-}
 
 int IndexOf(Control control) { return static_cast<int>(control) - static_cast<int>(Control::Frame1); }
 
@@ -176,27 +124,27 @@ void MainWindow::CreateControls() {
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
     switch (design.kind) {
-      case Kind::kFrame:
+      case ControlKind::kFrame:
         className = L"BUTTON";
         style |= BS_GROUPBOX;
         break;
       // SS_NOTIFY: the labels are hit by the pointer, so the window can tell
       // them from its own background.
-      case Kind::kLabel: style |= SS_LEFTNOWORDWRAP | SS_NOTIFY; break;
-      case Kind::kOption:
+      case ControlKind::kLabel: style |= SS_LEFTNOWORDWRAP | SS_NOTIFY; break;
+      case ControlKind::kOption:
         className = L"BUTTON";
         style |= BS_AUTORADIOBUTTON;
         break;
-      case Kind::kEdit:
+      case ControlKind::kEdit:
         className = L"EDIT";
         style |= WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_LEFT;
         exStyle = WS_EX_CLIENTEDGE;
         break;
-      case Kind::kButton:
+      case ControlKind::kButton:
         className = L"BUTTON";
         style |= WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
         break;
-      case Kind::kList:
+      case ControlKind::kList:
         className = WC_LISTVIEWW;
         style |= WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
         exStyle = WS_EX_CLIENTEDGE;
@@ -221,13 +169,13 @@ void MainWindow::CreateControls() {
 HWND MainWindow::ControlHwnd(Control control) const { return controls_[static_cast<std::size_t>(IndexOf(control))]; }
 
 void MainWindow::CreateFonts() {
-  font_ = MakeArialBold(900, dpi_);
-  buttonFont_ = MakeArialBold(1125, dpi_);
+  font_ = MakeArialBold(kControlFontHundredths, dpi_);
+  buttonFont_ = MakeArialBold(kButtonFontHundredths, dpi_);
 }
 
 void MainWindow::ApplyFonts() {
   for (const ControlDesign& design : kControls) {
-    HFONT font = design.kind == Kind::kButton ? buttonFont_.Get() : font_.Get();
+    HFONT font = design.kind == ControlKind::kButton ? buttonFont_.Get() : font_.Get();
     SendMessageW(ControlHwnd(design.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
 }
@@ -249,7 +197,7 @@ void MainWindow::LayOut() {
                  r.bottom - r.top + clientHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   for (const ControlDesign& design : kControls) {
-    const POINT origin = FrameOrigin(design.in);
+    const TwipPoint origin = FrameOrigin(design.in);
     MoveWindow(ControlHwnd(design.id), Px(origin.x + design.left), Px(origin.y + design.top), Px(design.width),
                Px(design.height), TRUE);
   }
@@ -672,10 +620,10 @@ LRESULT MainWindow::OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage) {
       pointer_ = arrow;
     } else if (IsControlId(id)) {
       const ControlDesign& design = DesignOf(static_cast<Control>(id));
-      if (design.kind == Kind::kButton) {
+      if (design.kind == ControlKind::kButton) {
         pointer_ = HandPointer();
-      } else if (design.kind == Kind::kFrame || design.kind == Kind::kList || design.kind == Kind::kEdit ||
-                 design.id == Control::Label1 || design.id == Control::Label2) {
+      } else if (design.kind == ControlKind::kFrame || design.kind == ControlKind::kList ||
+                 design.kind == ControlKind::kEdit || design.id == Control::Label1 || design.id == Control::Label2) {
         pointer_ = arrow;
       }
     }

@@ -12,6 +12,7 @@
 
 #include "actions/action_list.h"
 #include "actions/edit_commands.h"
+#include "base/form1_design.h"
 #include "shell/message_box.h"
 #include "shell/message_box_win32.h"
 #include "shell/numbers.h"
@@ -26,50 +27,6 @@ class Form1Playback;
 class Splash;
 
 inline constexpr wchar_t kMainWindowClass[] = L"TarvelinForm1";
-
-// Captions of the controls, as the user sees them.
-inline constexpr std::string_view kFrame1Caption = "Current Mouse Position (Press F6)";
-inline constexpr std::string_view kLabel4Caption = "X Position:";
-inline constexpr std::string_view kLabel6Caption = "Y Position: ";
-inline constexpr std::string_view kFrame3Caption = "Type Of Action";
-inline constexpr std::string_view kLabel1Caption = "Wait:";
-inline constexpr std::string_view kLabel2Caption = "seconds after action";
-inline constexpr std::string_view kPushButton1Caption = "Add Action To End Of List";
-inline constexpr std::string_view kPushButton2Caption = "Help";
-inline constexpr std::string_view kPushButton3Caption = "Remove Selected Action";
-inline constexpr std::string_view kPushButton4Caption = "Clear Actions";
-inline constexpr std::string_view kPushButton5Caption = "Start Running (Press Ctrl + Alt + S To Stop)";
-inline constexpr std::string_view kPushButton6Caption = "Load Sample/Example Actions";
-inline constexpr std::string_view kPushButton7Caption = "Insert Action After Selected Item";
-inline constexpr std::string_view kPushButton8Caption = "Save Actions To File";
-inline constexpr std::string_view kPushButton9Caption = "Load Actions From File";
-
-// The controls of Form1, in tab order. The values are the control ids.
-enum class Control : int {
-  Frame1 = 1001,
-  Label4,
-  Label6,
-  Frame3,
-  Text1,
-  Label1,
-  Option1,
-  Option2,
-  Option3,
-  Label2,
-  lblXPosition,
-  lblYPosition,
-  ListView1,
-  PushButton1,
-  PushButton7,
-  PushButton3,
-  PushButton4,
-  PushButton8,
-  PushButton9,
-  PushButton5,
-  PushButton2,
-  PushButton6,
-};
-inline constexpr int kControlCount = 22;
 
 // What Form1 is given from outside; tests pass fakes.
 struct MainWindowDeps {
