@@ -603,7 +603,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam), true);
     case WM_DRAWITEM: return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE: OnSystemColorsChanged(message, wParam, lParam); return 0;
+    case WM_SETTINGCHANGE: return OnSystemColorsChanged(message, wParam, lParam);
     case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_SETCURSOR: return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_SIZE: FormResize(wParam); return 0;
@@ -694,7 +694,7 @@ LRESULT MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   return TRUE;
 }
 
-void MainWindow::OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam) {
   highContrast_ = deps_.highContrast ? deps_.highContrast() : HighContrastOn();
   if (message == WM_SYSCOLORCHANGE) {
     // The list's colours were set from the old scheme, and common controls
@@ -705,7 +705,10 @@ void MainWindow::OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lPara
     ListView_SetTextColor(ListView(), GetSysColor(COLOR_WINDOWTEXT));
   }
   InvalidateRect(hwnd_, nullptr, TRUE);
-  for (HWND control : controls_) InvalidateRect(control, nullptr, TRUE);
+  for (HWND control : controls_) {
+    if (control) InvalidateRect(control, nullptr, TRUE);
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 LRESULT MainWindow::OnEraseBackground(HDC dc) {

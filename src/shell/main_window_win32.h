@@ -219,7 +219,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   LRESULT OnNotify(const NMHDR& header);
   LRESULT OnControlColor(HDC dc, bool pushButton);
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
-  void OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnEraseBackground(HDC dc);
   LRESULT OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage);
   LRESULT OnDpiChanged(UINT dpi, const RECT& suggested);
