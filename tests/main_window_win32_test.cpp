@@ -165,6 +165,12 @@ TEST_F(MainWindowTest, ControlsHaveTheirCaptionsPlacesAndFontsAt96Dpi) {
     LONG left, top, width, height;  // pixels at 96 DPI: twips / 15
     LONG fontHeight;
   };
+  // Sized to their text, or pushed along by a label that is: the table's
+  // place and size are the least they take.
+  const auto fitted = [](Control c) {
+    return c == Control::Label4 || c == Control::lblXPosition || c == Control::Label6 || c == Control::lblYPosition ||
+           c == Control::Label1 || c == Control::Text1 || c == Control::Label2;
+  };
   const Case cases[] = {
       {Control::Frame1, L"Current Mouse Position (Press F6)", 8, 8, 520, 47, -12},
       {Control::Label4, L"X Position:", 32, 28, 60, 15, -12},
@@ -194,10 +200,16 @@ TEST_F(MainWindowTest, ControlsHaveTheirCaptionsPlacesAndFontsAt96Dpi) {
     ASSERT_TRUE(hwnd) << static_cast<int>(c.control);
     EXPECT_EQ(WindowText(hwnd), c.caption);
     const RECT r = ClientRectOf(form.Hwnd(), hwnd);
-    EXPECT_EQ(r.left, c.left) << Narrow(c.caption);
     EXPECT_EQ(r.top, c.top) << Narrow(c.caption);
-    EXPECT_EQ(r.right - r.left, c.width) << Narrow(c.caption);
-    EXPECT_EQ(r.bottom - r.top, c.height) << Narrow(c.caption);
+    if (fitted(c.control)) {
+      EXPECT_GE(r.left, c.left) << Narrow(c.caption);
+      EXPECT_GE(r.right - r.left, c.width) << Narrow(c.caption);
+      EXPECT_GE(r.bottom - r.top, c.height) << Narrow(c.caption);
+    } else {
+      EXPECT_EQ(r.left, c.left) << Narrow(c.caption);
+      EXPECT_EQ(r.right - r.left, c.width) << Narrow(c.caption);
+      EXPECT_EQ(r.bottom - r.top, c.height) << Narrow(c.caption);
+    }
     LOGFONTW font{};
     ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof(font), &font));
     EXPECT_STREQ(font.lfFaceName, L"Arial");
@@ -235,6 +247,69 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAgain) {
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form.PushButton5(), WM_GETFONT, 0, 0)), sizeof(font), &font);
   EXPECT_EQ(font.lfHeight, -23);  // 11.25 pt at 144 DPI
   EXPECT_EQ(ListView_GetColumnWidth(form.ListView(), 0), 180);
+}
+
+SIZE TextExtentIn(HWND control) {
+  const std::wstring text = WindowText(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return extent;
+}
+
+TEST_F(MainWindowTest, LabelsFitTheirTextInTheirOwnFontAtEachDpi) {
+  // DejaVu Sans is wider than the labels' designed widths; Arial fits them.
+  for (const wchar_t* face : {L"Arial", L"DejaVu Sans"}) {
+    SCOPED_TRACE(Narrow(face));
+    MainWindow& form = Open([&](MainWindowDeps& deps) { deps.fontFace = face; });
+    for (UINT dpi : {96u, 144u}) {
+      SCOPED_TRACE(dpi);
+      if (dpi != 96) {
+        RECT suggested{10, 10, 900, 900};
+        SendMessageW(form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      }
+      struct Case {
+        Control label;
+        const wchar_t* caption;
+        LONG designWidth;  // twips
+      } const cases[] = {
+          {Control::Label4, L"X Position:", 900},
+          {Control::Label6, L"Y Position: ", 930},
+          {Control::Label1, L"Wait:", 435},
+          {Control::Label2, L"seconds after action", 1755},
+      };
+      for (const Case& c : cases) {
+        HWND label = form.ControlHwnd(c.label);
+        EXPECT_EQ(WindowText(label), c.caption);
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof(font), &font);
+        EXPECT_STREQ(font.lfFaceName, face);
+        const SIZE text = TextExtentIn(label);
+        const RECT r = ClientRectOf(form.Hwnd(), label);
+        EXPECT_GE(r.right - r.left, text.cx) << Narrow(c.caption);
+        EXPECT_GE(r.bottom - r.top, text.cy) << Narrow(c.caption);
+        EXPECT_GE(r.right - r.left, MulDiv(c.designWidth, static_cast<int>(dpi), 1440)) << Narrow(c.caption);
+        if (std::wstring_view(face) == L"DejaVu Sans") {
+          // Otherwise this face would test nothing.
+          EXPECT_GT(text.cx, MulDiv(c.designWidth, static_cast<int>(dpi), 1440)) << Narrow(c.caption);
+        }
+      }
+      // A grown label pushes the controls after it along; none overlaps the next.
+      const std::vector<std::vector<Control>> rows = {
+          {Control::Label4, Control::lblXPosition, Control::Label6, Control::lblYPosition},
+          {Control::Label1, Control::Text1, Control::Label2}};
+      for (const auto& row : rows) {
+        for (std::size_t i = 1; i < row.size(); ++i) {
+          EXPECT_GT(ClientRectOf(form.Hwnd(), form.ControlHwnd(row[i])).left,
+                    ClientRectOf(form.Hwnd(), form.ControlHwnd(row[i - 1])).right)
+              << static_cast<int>(row[i]);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(MainWindowTest, FocusStartsInTheWaitFieldAndTabFollowsTheTable) {
