@@ -61,6 +61,11 @@ if(TARVELIN_TESTS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endforeach()
+  # Installs and starts the shipped packages; tests/package/run makes them
+  # first, so ctest leaves this one out.
+  add_executable(package_win32_test ${PROJECT_SOURCE_DIR}/tests/package/package_win32_test.cpp
+                                    $<TARGET_OBJECTS:tarvelin_resources>)
+  target_link_libraries(package_win32_test PRIVATE tarvelin_win32 msi version ${TARVELIN_GTEST_LIBS})
   # Tests that drive the real program need the .exe built first.
   file(GLOB TARVELIN_WIN32_BENCHES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_win32_bench.cpp)
   foreach(src ${TARVELIN_WIN32_BENCHES})
