@@ -6,8 +6,9 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 if(MINGW)
   # One self-contained .exe: no libstdc++, libgcc or winpthread DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
-  # The shipped build (windows-release): unused functions and data dropped at
-  # link time and no symbol table; together with -Os this about thirds the exe.
+  # The shipped build (windows-release) is a small download: unused functions
+  # and data are dropped at link time and the symbols stripped, which with -Os
+  # leaves under a third of a plain Release build's size.
   add_compile_options("$<$<CONFIG:MinSizeRel>:-ffunction-sections;-fdata-sections>")
   add_link_options("$<$<CONFIG:MinSizeRel>:-Wl,--gc-sections;-s>")
 endif()

@@ -212,6 +212,7 @@ struct Seen {
   DWORD processId = 0;
   HWND splash = nullptr;
   HWND main = nullptr;
+  std::wstring windows;  // what the process shows, for the failure message
 };
 
 BOOL CALLBACK LookAtWindow(HWND hwnd, LPARAM lParam) {
@@ -221,6 +222,9 @@ BOOL CALLBACK LookAtWindow(HWND hwnd, LPARAM lParam) {
   if (pid != seen.processId || !IsWindowVisible(hwnd)) return TRUE;
   wchar_t className[64] = {};
   GetClassNameW(hwnd, className, 64);
+  wchar_t title[128] = {};
+  GetWindowTextW(hwnd, title, 128);
+  seen.windows += std::wstring(L" [") + className + L" \"" + title + L"\"]";
   if (std::wstring(className) == kSplashWindowClass) seen.splash = hwnd;
   if (std::wstring(className) == kMainWindowClass) seen.main = hwnd;
   return TRUE;
@@ -231,6 +235,7 @@ struct StartResult {
   int splashWidth = 0;  // pixels at 96 dots per inch; 0 when no splash showed
   bool mainWindowShown = false;
   bool endedOnClose = false;
+  std::wstring windowsAtEnd;  // the process's visible windows when it was given up on
 };
 
 // Starts the program as the Start menu or Explorer does, from another
@@ -250,9 +255,11 @@ StartResult StartProgram(const std::wstring& exe) {
     return result;
   }
   result.started = true;
-  Seen seen{process.dwProcessId};
+  Seen seen;
+  seen.processId = process.dwProcessId;
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(kSecondsToMainWindow * 1000);
   while (GetTickCount64() < deadline && !seen.main) {
+    seen.windows.clear();
     EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&seen));
     if (seen.splash && result.splashWidth == 0) {
       RECT rect{};
@@ -262,6 +269,7 @@ StartResult StartProgram(const std::wstring& exe) {
     Sleep(100);
   }
   result.mainWindowShown = seen.main != nullptr;
+  result.windowsAtEnd = seen.windows;
   if (seen.main) PostMessageW(seen.main, WM_CLOSE, 0, 0);
   result.endedOnClose = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
   if (!result.endedOnClose) TerminateProcess(process.hProcess, 1);
@@ -276,7 +284,7 @@ void ExpectStartsWithSplash(const std::wstring& exe) {
   const StartResult run = StartProgram(exe);
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.splashWidth, PngWidth(picture)) << "the splash shows the picture beside the program";
-  EXPECT_TRUE(run.mainWindowShown);
+  EXPECT_TRUE(run.mainWindowShown) << "visible windows:" << run.windowsAtEnd;
   EXPECT_TRUE(run.endedOnClose);
 }
 
