@@ -123,8 +123,10 @@ std::wstring RegString(HKEY key, const wchar_t* name) {
   return value;
 }
 
-// The entries named "Tarvelin" in the installed programs list. Windows keeps a
-// per-user install's entry under HKCU; Wine writes it under HKLM. Both count.
+// The entries named "Tarvelin" in the Uninstall keys, where Wine's list of
+// installed programs looks (Wine writes a per-user product's entry under HKLM).
+// Windows lists MSI products from the installer's own registration, which
+// InstalledProducts() reads.
 std::vector<UninstallEntry> UninstallEntries() {
   std::vector<UninstallEntry> entries;
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
