@@ -337,7 +337,8 @@ void MainWindow::FormLoad() {
   });
   Quietly([&] { CreateColumns(); });
   // Step 12 yields to no message loop, so no close can come between its
-  // read and its append.
+  // read and its append. One that fails (out of memory) leaves the stored
+  // list to be restored by a later start rather than overwritten at close.
   Quietly([&] {
     if (storedList_.valid()) {
       list_.Append(storedList_.get());
