@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
+#include "playback/wait_win32.h"
 #include "shell/message_loop_win32.h"
 #include "shell/settings_codec.h"
 #include "shell/text_win32.h"
@@ -98,6 +104,54 @@ void WriteCursorFile(const std::filesystem::path& path) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A 2 x 2 picture in the program folder's Splash folder, so that Form_Load
+// shows the splash and waits.
+void WriteSplashPicture(const std::filesystem::path& programFolder) {
+  std::filesystem::create_directories(programFolder / "Splash");
+  std::string bytes;
+  const auto u16 = [&](unsigned v) { bytes += static_cast<char>(v & 0xFF), bytes += static_cast<char>(v >> 8); };
+  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  bytes += "BM", u32(54 + 16), u32(0), u32(54);
+  u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(2835), u32(2835), u32(0), u32(0);
+  bytes += std::string(16, '\x40');  // two rows of two pixels, each row padded to 8 bytes
+  std::ofstream(programFolder / "Splash" / "s.bmp", std::ios::binary) << bytes;
+}
+
+// Handles messages until `done` holds; false when 15 seconds pass first.
+template <typename Done>
+bool PollUntil(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + 15000;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    WaitSeconds(0.05);
+  }
+  return true;
+}
+
+// Presses the keys in order through the system's input queue and releases
+// them in reverse, handling messages in between.
+void PressKeys(std::initializer_list<WORD> keys) {
+  const auto send = [](WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(INPUT));
+    WaitSeconds(0.05);
+  };
+  for (WORD vk : keys) send(vk, false);
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) send(*it, true);
+}
+
+// Settings that can act when one of them is read, as another program may.
+struct ObservedSettings : FakeSettingsStore {
+  std::function<void(std::string_view name)> onRead;
+  std::string ReadSetting(std::string_view name, std::string_view defaultValue) override {
+    if (onRead) onRead(name);
+    return FakeSettingsStore::ReadSetting(name, defaultValue);
+  }
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -119,8 +173,30 @@ class MainWindowTest : public ::testing::Test {
     if (adjust) adjust(deps);
     form_ = std::make_unique<MainWindow>(std::move(deps));
     EXPECT_TRUE(form_->Create(GetModuleHandleW(nullptr)));
-    SetMessageFilter([this](MSG& msg) { return form_ && form_->PreTranslateMessage(msg); });
+    SetMessageFilter([this](MSG& msg) {
+      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) keyUps_.push_back(static_cast<WORD>(msg.wParam));
+      return form_ && form_->PreTranslateMessage(msg);
+    });
     return *form_;
+  }
+
+  // Gives `control` the keyboard focus in the foreground window, as a click
+  // on it would.
+  void FocusFromOutside(HWND control) {
+    EXPECT_TRUE(PollUntil([&] {
+      if (GetForegroundWindow() != form_->Hwnd()) SetForegroundWindow(form_->Hwnd());
+      if (GetFocus() != control) SetFocus(control);
+      return GetForegroundWindow() == form_->Hwnd() && GetFocus() == control;
+    }));
+  }
+
+  // Real key presses: returns once the window has seen the first key let go
+  // (the last released), so everything they caused has been handled.
+  void Type(std::initializer_list<WORD> keys) {
+    keyUps_.clear();
+    PressKeys(keys);
+    const WORD last = *keys.begin();
+    EXPECT_TRUE(PollUntil([&] { return std::find(keyUps_.begin(), keyUps_.end(), last) != keyUps_.end(); }));
   }
 
   void Click(Control button) {
@@ -138,11 +214,12 @@ class MainWindowTest : public ::testing::Test {
   }
 
   ActionList list_;
-  FakeSettingsStore settings_;
+  ObservedSettings settings_;
   ScriptedBoxes boxes_;
   std::filesystem::path folder_ = TempFolder();
   std::vector<std::wstring> opened_;
   int ended_ = 0;
+  std::vector<WORD> keyUps_;
   std::unique_ptr<MainWindow> form_;
 };
 
@@ -400,6 +477,44 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedRowWhateverTheModifiers) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+TEST_F(MainWindowTest, AltDeleteFromTheKeyboardRemovesTheSelectedRow) {
+  MainWindow& form = Open();
+  form.Show();
+  Click(Control::PushButton6);
+  const Action third = list_.Row(3);
+  list_.Select(2);
+  FocusFromOutside(form.ListView());
+  // With Alt held the key comes as WM_SYSKEYDOWN.
+  Type({VK_MENU, VK_DELETE});
+  ASSERT_EQ(list_.Count(), 2u);
+  EXPECT_EQ(list_.Row(2), third);
+  EXPECT_EQ(ShownRows(form.ListView()), list_.Rows());
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MainWindowTest, TypingInTheListSelectsTheNextRowWhoseXBeginsWithItOrLeavesTheSelection) {
+  MainWindow& form = Open();
+  form.Show();
+  list_.Append(std::vector<Action>{{"100", "1", "1", "No Action"},
+                                   {"250", "2", "1", "No Action"},
+                                   {"130", "3", "1", "No Action"},
+                                   {"99", "4", "1", "No Action"},
+                                   {"180", "5", "1", "No Action"}});
+  list_.Select(4);
+  FocusFromOutside(form.ListView());
+
+  Type({'1'});  // rows 1 and 3 begin with it too, but the search starts below row 4
+  EXPECT_EQ(list_.Selected(), 5u);
+  EXPECT_EQ(ShownSelection(form.ListView()), 4);
+
+  // Whether it is read alone or after the "1", no X begins with it.
+  Type({'Q'});
+  EXPECT_EQ(list_.Selected(), 5u);
+  EXPECT_EQ(ShownSelection(form.ListView()), 4);
+  EXPECT_EQ(list_.Count(), 5u);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(MainWindowTest, StartUpShowsTheStoredWaitAndStoresItOnlyWhenItChangesTheField) {
   struct Case {
     const char* stored;  // nullptr: nothing stored
@@ -490,6 +605,71 @@ TEST_F(MainWindowTest, ClosingStoresTheListAndASecondWindowRestoresIt) {
   SendMessageW(second.Hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   EXPECT_EQ(settings_.writes.back(), (std::pair<std::string, std::string>{"Actions", ""}));
   EXPECT_EQ(ended_, 2);
+}
+
+TEST_F(MainWindowTest, ACloseWhileTheSplashShowsEndsTheProgramAndKeepsTheStoredList) {
+  WriteSplashPicture(folder_);
+  const std::string stored = EncodeActions({{"10", "20", "1", "Single Click"}, {"30", "40", "2", "No Action"}});
+  struct Case {
+    const char* how;
+    std::function<void(HWND form)> close;  // runs inside the splash's wait
+  } const cases[] = {
+      {"WM_CLOSE, as taskkill posts it",
+       [](HWND form) {
+         PostMessageW(form, WM_CLOSE, 0, 0);
+         PumpPendingMessages();
+       }},
+      {"a log-off, sent from another thread",
+       [](HWND form) {
+         std::atomic<bool> done{false};
+         std::thread system([&] {
+           DWORD_PTR answer = 0;
+           SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 15000, &answer);
+           SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 15000, &answer);
+           done = true;
+         });
+         EXPECT_TRUE(PollUntil([&] { return done.load(); }));
+         system.join();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    settings_.values = {{"Actions", stored}};
+    settings_.writes.clear();
+    list_.Clear();
+    ended_ = 0;
+    bool waited = false;
+    Open([&](MainWindowDeps& deps) {
+      deps.prefetchStoredList = true;
+      deps.splashWait = [&](double) {
+        waited = true;
+        c.close(form_->Hwnd());
+      };
+    });
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(settings_.values["Actions"], stored);
+    for (const auto& write : settings_.writes) EXPECT_NE(write.first, "Actions");
+  }
+}
+
+TEST_F(MainWindowTest, ACloseThatComesWhileTheStoredListIsReadStoresItWhole) {
+  const std::vector<Action> rows = {{"10", "20", "1", "Single Click"}, {"30", "40", "2", "No Action"}};
+  for (bool prefetch : {false, true}) {
+    SCOPED_TRACE(prefetch ? "read on a second thread" : "read by step 12");
+    settings_.values = {{"Actions", EncodeActions(rows)}};
+    list_.Clear();
+    ended_ = 0;
+    settings_.onRead = [this](std::string_view name) {
+      if (name == "Actions") PostMessageW(form_->Hwnd(), WM_CLOSE, 0, 0);
+    };
+    Open([&](MainWindowDeps& deps) { deps.prefetchStoredList = prefetch; });
+    settings_.onRead = nullptr;
+    EXPECT_EQ(ended_, 0);  // step 12 handles no message
+    PumpPendingMessages();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(settings_.values["Actions"], EncodeActions(rows));
+  }
 }
 
 TEST_F(MainWindowTest, MinimisingHidesIntoTheTrayAndRestoreBringsItBack) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "actions/type_ahead.h"
 #include "files/file_commands.h"
 #include "files/file_dialog_win32.h"
 #include "files/file_io_win32.h"
@@ -169,6 +170,7 @@ void MainWindow::CreateControls() {
     controls_[static_cast<std::size_t>(IndexOf(design.id))] = child;
     if (design.kind == ControlKind::kButton) KeepPushButtonBehaviour(child);
   }
+  SetWindowSubclass(ListView(), &MainWindow::ListView1Proc, 0, reinterpret_cast<DWORD_PTR>(this));
   ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
   ListView_SetTextBkColor(ListView(), GetSysColor(COLOR_WINDOW));
@@ -279,6 +281,9 @@ void MainWindow::FormLoad() {
   Quietly([&] { LoadHandPointer(); });
   Quietly([&] { MaybeOpenHomePage(); });
   Quietly([&] { SplashShow(); });
+  // A close that came while the splash waited has ended the program; when
+  // the end returns (tests), the rest of the load has no window to serve.
+  if (closing_) return;
   // "Actions" is read and decoded while the next steps run, once the splash
   // is over: read earlier, a list stored meanwhile by another copy of the
   // program closing would be missed.
@@ -311,12 +316,16 @@ void MainWindow::FormLoad() {
     if (wait != kInitialWaitText) SetWindowTextW(Text1(), Widen(wait).c_str());
   });
   Quietly([&] { CreateColumns(); });
+  // Step 12 yields to no message loop, so no close can come between its
+  // read and its append. One that fails (out of memory) leaves the stored
+  // list to be restored by a later start rather than overwritten at close.
   Quietly([&] {
     if (storedList_.valid()) {
       list_.Append(storedList_.get());
     } else {
       RestoreActions(list_, deps_.settings);
     }
+    listRestored_ = true;
   });
 }
 
@@ -407,7 +416,12 @@ void MainWindow::Close() {
 
 void MainWindow::FormQueryUnload() {
   Quietly([&] { RemoveKeyboardHook(); });
-  Quietly([&] { StoreActions(list_, deps_.settings); });
+  // Before step 12 has restored the stored list (a close while the splash
+  // shows, a log-off during start-up), the list here is not the user's:
+  // storing it would wipe theirs.
+  Quietly([&] {
+    if (listRestored_) StoreActions(list_, deps_.settings);
+  });
   Quietly([&] { SetInTray(false); });
   for (int i = 0; i < 3; ++i) {
     if (!PumpPendingMessages()) break;
@@ -492,6 +506,35 @@ void MainWindow::PushButton8_Click() { RunFileCommand(hwnd_, list_, Boxes(), &ta
 void MainWindow::PushButton9_Click() { RunFileCommand(hwnd_, list_, Boxes(), &tarvelin::PushButton9_Click); }
 
 void MainWindow::ListView1_KeyDown(int keyCode) { commands_->ListView1_KeyDown(keyCode); }
+
+LRESULT MainWindow::ListView1_FindItem(const NMHDR& header) {
+  // The view's type-ahead asks the owner of the rows. Only a text on the
+  // first column can be looked for: the rows carry no data or place of their
+  // own. -1 leaves the selection where it was.
+  constexpr UINT kSubstring = 0x0004;  // LVFI_SUBSTRING, a prefix search too; not in every SDK
+  const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+  const LVFINDINFOW& info = find.lvfi;
+  const UINT prefix = LVFI_PARTIAL | kSubstring;
+  if ((info.flags & (LVFI_PARAM | LVFI_NEARESTXY)) || !(info.flags & (LVFI_STRING | prefix)) || !info.psz) return -1;
+  const XMatch match = info.flags & prefix ? XMatch::kPrefix : XMatch::kWhole;
+  const std::size_t start = find.iStart < 0 ? 1 : static_cast<std::size_t>(find.iStart) + 1;
+  const auto found = FindRowByX(list_, Narrow(info.psz), match, start, (info.flags & LVFI_WRAP) != 0);
+  return found ? static_cast<LRESULT>(*found - 1) : -1;
+}
+
+LRESULT CALLBACK MainWindow::ListView1Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR self) {
+  // With Alt held a key comes as WM_SYSKEYDOWN, which the view does not
+  // report; the keys are the same keys whatever the modifiers.
+  if (message == WM_SYSKEYDOWN) {
+    try {
+      reinterpret_cast<MainWindow*>(self)->ListView1_KeyDown(static_cast<int>(wParam));
+    } catch (...) {
+    }
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &MainWindow::ListView1Proc, 0);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
 
 void MainWindow::Text1_Change() {
   if (!waitFieldLive_) return;
@@ -615,6 +658,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED: TakeViewSelection(); return 0;
     case LVN_KEYDOWN: ListView1_KeyDown(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey); return 0;
+    case LVN_ODFINDITEMW: return ListView1_FindItem(header);
     default: return 0;
   }
 }

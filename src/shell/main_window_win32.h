@@ -164,6 +164,9 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void Text1_Change();
   void Text1_LostFocus();
   void ListView1_KeyDown(int keyCode);
+  LRESULT ListView1_FindItem(const NMHDR& header);  // LVN_ODFINDITEMW
+  static LRESULT CALLBACK ListView1Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR self);
 
   void LayOut();
   void CreateFonts();
@@ -220,6 +223,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   bool waitFieldLive_ = false;
   bool columnsCreated_ = false;
   bool closing_ = false;
+  bool listRestored_ = false;  // step 12 done: from then on a close stores the list
   bool syncingSelection_ = false;
   bool waitCheckPosted_ = false;
   bool checkingWait_ = false;
