@@ -3,8 +3,9 @@
 // outside:
 //   tarvelin_click_target.exe LEFT TOP WIDTH HEIGHT LOGFILE
 // Each line is "down|up left|right|middle X Y", appended as it happens.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstdio>
