@@ -148,18 +148,19 @@ class Outside : public ::testing::Test {
         << "labels show " << Utf8(TextOf(labels_.x)) << ", " << Utf8(TextOf(labels_.y));
   }
 
-  // Returns once every key pressed before it has been handled: F6 at a spot
-  // of its own reaches the labels only after the keys queued ahead of it.
-  // The spot lies inside the main window: when the pointer enters a window,
-  // Wine sets its key state to the X server's, which never saw the keys
-  // pressed here, and a modifier held at that moment would be let go.
-  void KeysHandled() {
+  // Returns once the program has handled every key and pointer move made
+  // before: F6 at a spot of its own reaches the labels only after them. After
+  // each move of the pointer Wine takes the key state from the X server,
+  // which never saw the keys pressed here, and lets go of any key then held:
+  // a chord is pressed only once that is done. The spots lie in the list,
+  // where the rows are clicked.
+  void Settle() {
     static LONG marker = 0;
-    const RECT r = ScreenRect(main_);
-    const POINT spot{r.left + 8 + (marker++ % 64), r.bottom - 4};
+    const RECT r = ScreenRect(list_);
+    const POINT spot{r.left + 8 + (marker++ % 64), r.bottom - 8};
     MovePointer(spot);
     PressChord({VK_F6});
-    ASSERT_TRUE(PollUntil([&] { return LabelsShow(spot); })) << "the keys were not handled";
+    ASSERT_TRUE(PollUntil([&] { return LabelsShow(spot); })) << "the program did not handle the keys";
   }
 
   void ChooseKind(const wchar_t* kind) {
@@ -274,6 +275,7 @@ TEST_F(Outside, ARunClicksTheTargetInRowOrderUntilCtrlAltS) {
   Capture(kFirstSpot);
   ChooseKind(L"Single Click");
   Add();
+  ASSERT_TRUE(SetText(WaitField(main_), L"2"));
   Capture(kSecondSpot);
   ChooseKind(L"Double Click");
   Add();
@@ -281,9 +283,10 @@ TEST_F(Outside, ARunClicksTheTargetInRowOrderUntilCtrlAltS) {
   ClickCentre(startButton_);
   ASSERT_TRUE(PollUntil([&] { return !Visible(main_); })) << "the window did not hide";
   EXPECT_EQ(TextOf(startButton_), kStopCaption);
-  // Two passes and the start of a third.
-  ASSERT_TRUE(PollUntil([&] { return Presses(Clicks()) >= 7; }, 30)) << Presses(Clicks()) << " presses";
-
+  // Two passes; the keys go in during the second one's long wait. Each move
+  // of the pointer has Wine take the key state from the X server, which would
+  // let go of Ctrl and Alt pressed here.
+  ASSERT_TRUE(PollUntil([&] { return Presses(Clicks()) >= 6; }, 30, 0.05)) << Presses(Clicks()) << " presses";
   PressChord({VK_CONTROL, VK_MENU, 'S'});
   ASSERT_TRUE(PollUntil([&] { return RunEnded(); })) << "caption " << Utf8(TextOf(startButton_));
   EXPECT_TRUE(PollUntil([&] { return GetForegroundWindow() == main_; })) << "the window came back without the focus";
@@ -337,6 +340,7 @@ TEST_F(Outside, CloseAndRestartKeepTheListAndTheWait) {
 // ---- a close request while the splash shows ----
 
 enum class CloseBy { kTaskkill, kLogOff };
+void PrintTo(CloseBy by, std::ostream* out) { *out << (by == CloseBy::kTaskkill ? "taskkill" : "log-off"); }
 
 class CloseDuringSplash : public Outside, public ::testing::WithParamInterface<CloseBy> {};
 
@@ -389,10 +393,11 @@ TEST_F(Outside, TypingInTheListSelectsTheNextRowThatBeginsWithTheKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(ClickRow(list_, c.selected));
+    ASSERT_NO_FATAL_FAILURE(Settle());
     // Keys typed within half a second of each other join into one search.
     Sleep(600);
     PressChord({c.key});
-    ASSERT_NO_FATAL_FAILURE(KeysHandled());
+    ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_EQ(SelectedRow(list_), c.expected);
   }
   EXPECT_EQ(RowCount(list_), 4);
@@ -419,8 +424,9 @@ TEST_F(Outside, DeleteRemovesTheSelectedRowWhateverModifierIsHeld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     ASSERT_TRUE(ClickRow(list_, c.selected));
+    ASSERT_NO_FATAL_FAILURE(Settle());
     PressChord(c.chord);
-    ASSERT_NO_FATAL_FAILURE(KeysHandled());
+    ASSERT_NO_FATAL_FAILURE(Settle());
     std::vector<std::wstring> xs;
     for (const Row& row : Rows(list_)) xs.push_back(row[0]);
     EXPECT_EQ(xs, c.remaining);
