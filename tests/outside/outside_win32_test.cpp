@@ -239,28 +239,31 @@ TEST_F(Outside, F6PutsThePointerPositionInTheLabels) {
   ASSERT_TRUE(StartProgram());
   for (POINT p : {POINT{123, 456}, POINT{1001, 7}, POINT{0, 1023}}) {
     SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-    Capture(p);
+    ASSERT_NO_FATAL_FAILURE(Capture(p));
   }
 }
 
 TEST_F(Outside, AddAndInsertTakeTheCapturedPositionTheWaitAndTheKind) {
   SplashOff();
   ASSERT_TRUE(StartProgram());
-  const Row first{L"10", L"20", L"2", L"No Action"};
-  const Row second{L"30", L"40", L"5", L"Single Click"};
-  const Row inserted{L"50", L"60", L"5", L"Double Click"};
+  constexpr POINT kA{10, 20};
+  constexpr POINT kB{30, 40};
+  constexpr POINT kC{50, 60};
+  const Row first = RowAt(kA, L"2", L"No Action");
+  const Row second = RowAt(kB, L"5", L"Single Click");
+  const Row inserted = RowAt(kC, L"5", L"Double Click");
 
-  Capture({10, 20});
-  Add();
-  Capture({30, 40});
-  ChooseKind(L"Single Click");
+  ASSERT_NO_FATAL_FAILURE(Capture(kA));
+  ASSERT_NO_FATAL_FAILURE(Add());
+  ASSERT_NO_FATAL_FAILURE(Capture(kB));
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(L"Single Click"));
   ASSERT_TRUE(SetText(WaitField(main_), L"5"));
-  Add();
+  ASSERT_NO_FATAL_FAILURE(Add());
   EXPECT_EQ(Rows(list_), (std::vector<Row>{first, second}));
 
   ASSERT_TRUE(ClickRow(list_, 2));
-  Capture({50, 60});
-  ChooseKind(L"Double Click");
+  ASSERT_NO_FATAL_FAILURE(Capture(kC));
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(L"Double Click"));
   ClickCentre(Button(main_, kInsert));
   ASSERT_TRUE(PollUntil([&] { return RowCount(list_) == 3; }));
   EXPECT_EQ(Rows(list_), (std::vector<Row>{first, inserted, second}));
@@ -272,13 +275,13 @@ TEST_F(Outside, ARunClicksTheTargetInRowOrderUntilCtrlAltS) {
   ASSERT_NO_FATAL_FAILURE(StartTarget());
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(SetText(WaitField(main_), Seconds(0, 3)));
-  Capture(kFirstSpot);
-  ChooseKind(L"Single Click");
-  Add();
+  ASSERT_NO_FATAL_FAILURE(Capture(kFirstSpot));
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(L"Single Click"));
+  ASSERT_NO_FATAL_FAILURE(Add());
   ASSERT_TRUE(SetText(WaitField(main_), L"2"));
-  Capture(kSecondSpot);
-  ChooseKind(L"Double Click");
-  Add();
+  ASSERT_NO_FATAL_FAILURE(Capture(kSecondSpot));
+  ASSERT_NO_FATAL_FAILURE(ChooseKind(L"Double Click"));
+  ASSERT_NO_FATAL_FAILURE(Add());
 
   ClickCentre(startButton_);
   ASSERT_TRUE(PollUntil([&] { return !Visible(main_); })) << "the window did not hide";
