@@ -516,7 +516,30 @@ std::optional<RECT> RowRect(HWND list, int position) {
 
 // ---- input ----
 
-void MovePointer(POINT at) { SetCursorPos(at.x, at.y); }
+bool MovePointer(POINT at) {
+  POINT from{};
+  GetCursorPos(&from);
+  auto there = [&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  };
+  // Under Wine every process also takes the pointer's position from the X
+  // server's events for its windows; one that reads them late puts the
+  // pointer back where it was for a moment. So the windows under the old and
+  // the new position are given the time to read theirs, and the pointer is
+  // put back in place if it moved meanwhile.
+  return PollUntil(
+      [&] {
+        if (!there()) SetCursorPos(at.x, at.y);
+        for (POINT p : {from, at}) {
+          if (HWND under = WindowFromPoint(p)) {
+            SendWithTimeout(GetAncestor(under, GA_ROOT), WM_NULL, 0, 0, nullptr, 2000);
+          }
+        }
+        return there();
+      },
+      5, 0.02);
+}
 
 void ClickAt(POINT at, MouseButton button) {
   MovePointer(at);
@@ -535,10 +558,15 @@ bool SendButtonClick(HWND button, double seconds) {
 }
 
 bool ClickRow(HWND list, int position) {
-  const auto r = RowRect(list, position);
-  if (!r) return false;
-  ClickAt(Centre(*r));
-  return PollUntil([&] { return SelectedRow(list) == position; }, 5, 0.05);
+  // Clicked again when the click went elsewhere (see MovePointer).
+  return PollUntil(
+      [&] {
+        const auto r = RowRect(list, position);
+        if (!r) return false;
+        ClickAt(Centre(*r));
+        return PollUntil([&] { return SelectedRow(list) == position; }, 2, 0.05);
+      },
+      15, 0.05);
 }
 
 bool BringToFront(HWND hwnd, double seconds) {

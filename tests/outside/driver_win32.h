@@ -142,7 +142,9 @@ std::optional<RECT> RowRect(HWND list, int position);
 
 // ---- input, as the system's input stream carries it ----
 
-void MovePointer(POINT at);
+// Puts the pointer at `at` once the windows it leaves and enters have seen
+// it go; false when it would not stay there.
+bool MovePointer(POINT at);
 enum class MouseButton { kLeft, kRight };
 void ClickAt(POINT at, MouseButton button = MouseButton::kLeft);
 // Clicks the middle of a window, as a user does.

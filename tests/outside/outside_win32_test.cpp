@@ -139,13 +139,21 @@ class Outside : public ::testing::Test {
     return TextOf(labels_.x) == std::to_wstring(p.x) && TextOf(labels_.y) == std::to_wstring(p.y);
   }
 
-  // F6 with the pointer at `p` and the main window active.
+  // F6 with the pointer at `p` and the main window active, until the labels
+  // show `p`: a press read while Wine had the pointer back in its old place
+  // for a moment (see MovePointer) is made again.
+  bool PressF6At(POINT p) {
+    return PollUntil(
+        [&] {
+          if (!MovePointer(p) || !BringToFront(main_)) return false;
+          PressChord({VK_F6});
+          return PollUntil([&] { return LabelsShow(p); }, 3, 0.05);
+        },
+        20, 0.05);
+  }
+
   void Capture(POINT p) {
-    MovePointer(p);
-    ASSERT_TRUE(BringToFront(main_));
-    PressChord({VK_F6});
-    ASSERT_TRUE(PollUntil([&] { return LabelsShow(p); }))
-        << "labels show " << Utf8(TextOf(labels_.x)) << ", " << Utf8(TextOf(labels_.y));
+    ASSERT_TRUE(PressF6At(p)) << "labels show " << Utf8(TextOf(labels_.x)) << ", " << Utf8(TextOf(labels_.y));
   }
 
   // Returns once the program has handled every key and pointer move made
@@ -157,22 +165,19 @@ class Outside : public ::testing::Test {
   void Settle() {
     static LONG marker = 0;
     const RECT r = ScreenRect(list_);
-    const POINT spot{r.left + 8 + (marker++ % 64), r.bottom - 8};
-    MovePointer(spot);
-    PressChord({VK_F6});
-    ASSERT_TRUE(PollUntil([&] { return LabelsShow(spot); })) << "the program did not handle the keys";
+    ASSERT_TRUE(PressF6At({r.left + 8 + (marker++ % 64), r.bottom - 8})) << "the program did not handle the keys";
   }
 
   void ChooseKind(const wchar_t* kind) {
     const HWND option = Button(main_, kind);
     ASSERT_TRUE(option);
-    ClickCentre(option);
+    ASSERT_TRUE(SendButtonClick(option));
     ASSERT_TRUE(PollUntil([&] { return SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
   }
 
   void Add() {
     const int before = RowCount(list_);
-    ClickCentre(Button(main_, kAdd));
+    ASSERT_TRUE(SendButtonClick(Button(main_, kAdd)));
     ASSERT_TRUE(PollUntil([&] { return RowCount(list_) == before + 1; }));
   }
 
@@ -264,7 +269,7 @@ TEST_F(Outside, AddAndInsertTakeTheCapturedPositionTheWaitAndTheKind) {
   ASSERT_TRUE(ClickRow(list_, 2));
   ASSERT_NO_FATAL_FAILURE(Capture(kC));
   ASSERT_NO_FATAL_FAILURE(ChooseKind(L"Double Click"));
-  ClickCentre(Button(main_, kInsert));
+  ASSERT_TRUE(SendButtonClick(Button(main_, kInsert)));
   ASSERT_TRUE(PollUntil([&] { return RowCount(list_) == 3; }));
   EXPECT_EQ(Rows(list_), (std::vector<Row>{first, inserted, second}));
   EXPECT_EQ(SelectedRow(list_), 3) << "the row that was selected stays selected";
@@ -326,7 +331,7 @@ TEST_F(Outside, CloseAndRestartKeepTheListAndTheWait) {
   ASSERT_TRUE(StartProgram());
   const std::vector<Row> samples{
       {L"0", L"0", L"2", L"No Action"}, {L"1200", L"350", L"1", L"No Action"}, {L"1600", L"750", L"3", L"No Action"}};
-  ClickCentre(Button(main_, kSamples));
+  ASSERT_TRUE(SendButtonClick(Button(main_, kSamples)));
   ASSERT_TRUE(PollUntil([&] { return RowCount(list_) == 3; }));
   ASSERT_TRUE(SetText(WaitField(main_), L"7"));
   EXPECT_TRUE(PollUntil([] { return ReadSetting(L"Wait") == L"7"; }));
