@@ -187,7 +187,7 @@ int SendLogOff(DWORD processId);
 
 // The icons of Wine's own tray window (class __winex11_tray_icon).
 std::vector<HWND> TrayIcons();
-// Clicks tray icons until `shown` holds: an icon whose program has gone
+// Clicks tray icons until `window` shows: an icon whose program has gone
 // only disappears when it is clicked.
 bool ClickTrayIconUntil(MouseButton button, HWND window, double seconds = 15);
 
