@@ -601,10 +601,10 @@ void PressChord(const std::vector<WORD>& keys) {
 
 void PressChord(std::initializer_list<WORD> keys) { PressChord(std::vector<WORD>(keys)); }
 
-std::optional<std::vector<WORD>> ParseChord(std::string_view spec) {
+std::optional<std::vector<WORD>> ParseChord(std::string_view text) {
   std::vector<WORD> keys;
   std::string lower;
-  for (char c : spec) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::size_t start = 0;
   while (start <= lower.size()) {
     const std::size_t plus = lower.find('+', start);

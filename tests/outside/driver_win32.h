@@ -161,7 +161,7 @@ void SendKey(WORD vk, bool up);
 void PressChord(std::initializer_list<WORD> keys);
 void PressChord(const std::vector<WORD>& keys);
 // "ctrl+alt+s", "f6", "alt+delete", "2": the virtual keys of a chord.
-std::optional<std::vector<WORD>> ParseChord(std::string_view spec);
+std::optional<std::vector<WORD>> ParseChord(std::string_view text);
 
 // ---- message boxes ----
 
