@@ -80,3 +80,33 @@ if(TARVELIN_TESTS)
     endif()
   endforeach()
 endif()
+
+# The outside-in suite: the built tarvelin.exe driven from another process,
+# as a user or another program could, with a driver and a click target of its
+# own. It shares no code with the program.
+if(TARVELIN_TESTS)
+  set(outside ${PROJECT_SOURCE_DIR}/tests/outside)
+  add_library(tarvelin_outside_driver STATIC ${outside}/driver_win32.cpp)
+  target_include_directories(tarvelin_outside_driver PUBLIC ${outside})
+  target_link_libraries(tarvelin_outside_driver PUBLIC user32 advapi32 comctl32)
+
+  add_executable(tarvelin_driver ${outside}/driver_main_win32.cpp)
+  target_link_libraries(tarvelin_driver PRIVATE tarvelin_outside_driver)
+  add_executable(tarvelin_click_target WIN32 ${outside}/click_target_win32.cpp)
+  target_link_libraries(tarvelin_click_target PRIVATE user32 gdi32 shell32)
+  if(MINGW)
+    target_link_options(tarvelin_driver PRIVATE -municode)
+    target_link_options(tarvelin_click_target PRIVATE -municode)
+  endif()
+
+  add_executable(outside_win32_test ${outside}/outside_win32_test.cpp)
+  target_link_libraries(outside_win32_test PRIVATE tarvelin_outside_driver ${TARVELIN_GTEST_LIBS})
+  target_compile_definitions(outside_win32_test PRIVATE
+    TARVELIN_EXE="$<TARGET_FILE:tarvelin>"
+    TARVELIN_CLICK_TARGET_EXE="$<TARGET_FILE:tarvelin_click_target>"
+    TARVELIN_DRIVER_EXE="$<TARGET_FILE:tarvelin_driver>")
+  add_dependencies(outside_win32_test tarvelin tarvelin_driver tarvelin_click_target)
+  add_test(NAME outside_win32_test COMMAND outside_win32_test)
+  # It uses the pointer, the keyboard and the settings of the whole session.
+  set_tests_properties(outside_win32_test PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+endif()
