@@ -8,7 +8,7 @@
 
 #include "bench_support.h"
 #include "files/action_file_codec.h"
-#include "shell/settings_codec.h"
+#include "actions/settings_codec.h"
 
 namespace tarvelin {
 namespace {

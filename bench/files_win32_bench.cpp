@@ -18,8 +18,8 @@
 #include "files/file_commands.h"
 #include "files/file_io_win32.h"
 #include "shell/main_window_win32.h"
-#include "shell/message_loop_win32.h"
-#include "shell/text_win32.h"
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "test_support.h"
 #include "win32_test_support.h"
 

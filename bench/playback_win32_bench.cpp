@@ -20,7 +20,7 @@
 #include "playback/player.h"
 #include "playback/player_win32.h"
 #include "playback/wait_win32.h"
-#include "shell/message_loop_win32.h"
+#include "base/message_loop_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {

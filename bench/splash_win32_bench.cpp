@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/program_folder_win32.h"
+#include "base/program_folder_win32.h"
 #include "splash/splash_win32.h"
 
 namespace {

@@ -25,7 +25,7 @@ target_link_libraries(tarvelin_win32 PUBLIC tarvelin_core ${TARVELIN_WIN32_LIBS}
 add_library(tarvelin_resources OBJECT ${PROJECT_SOURCE_DIR}/src/shell/tarvelin.rc)
 # The version resource reads the project's version from a generated header.
 configure_file(${PROJECT_SOURCE_DIR}/src/shell/version.h.in ${PROJECT_BINARY_DIR}/generated/version.h @ONLY)
-target_include_directories(tarvelin_resources PRIVATE ${PROJECT_BINARY_DIR}/generated)
+target_include_directories(tarvelin_resources PRIVATE ${PROJECT_BINARY_DIR}/generated ${PROJECT_SOURCE_DIR}/src)
 
 add_executable(tarvelin WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win32.cpp $<TARGET_OBJECTS:tarvelin_resources>)
 target_link_libraries(tarvelin PRIVATE tarvelin_win32)

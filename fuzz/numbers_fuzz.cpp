@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/command_runner.h"
-#include "shell/numbers.h"
+#include "base/command_runner.h"
+#include "base/numbers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/settings_codec.h"
+#include "actions/settings_codec.h"
 
 namespace {
 

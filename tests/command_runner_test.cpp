@@ -1,4 +1,4 @@
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 #include <gtest/gtest.h>
 

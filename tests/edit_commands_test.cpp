@@ -9,7 +9,7 @@
 
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
-#include "shell/help_text.h"
+#include "actions/help_text.h"
 
 namespace tarvelin {
 namespace {

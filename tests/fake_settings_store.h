@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/settings_store.h"
+#include "base/settings_store.h"
 
 namespace tarvelin {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_message_box.h"
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 #include "test_support.h"
 
 namespace tarvelin {

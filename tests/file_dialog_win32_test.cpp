@@ -13,7 +13,7 @@
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "shell/main_window_win32.h"
-#include "shell/text_win32.h"
+#include "base/text_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {
@@ -111,12 +111,12 @@ TEST(Form1Files, SavesAndLoadsThroughTheDialogs) {
   DeleteFileW(path.c_str());
   {
     DialogAnswer answer(L"Save Action As", path);
-    form.PushButton8_Click();
+    SendMessageW(form.ControlHwnd(Control::PushButton8), BM_CLICK, 0, 0);
     ASSERT_TRUE(answer.Found());
   }
   {
     DialogAnswer answer(L"Select Action File", path);
-    form.PushButton9_Click();
+    SendMessageW(form.ControlHwnd(Control::PushButton9), BM_CLICK, 0, 0);
     ASSERT_TRUE(answer.Found());
   }
   DeleteFileW(path.c_str());

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fake_message_box.h"
-#include "shell/command_runner.h"
-#include "shell/text_win32.h"
+#include "base/command_runner.h"
+#include "base/text_win32.h"
 #include "test_support.h"
 #include "win32_test_support.h"
 

@@ -11,8 +11,8 @@
 #include "playback/player.h"
 #include "playback/wait_win32.h"
 #include "shell/main_window_win32.h"
-#include "shell/message_loop_win32.h"
-#include "shell/text_win32.h"
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {

@@ -7,7 +7,7 @@
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "shell/main_window_win32.h"
-#include "shell/message_loop_win32.h"
+#include "base/message_loop_win32.h"
 #include "tray/sys_tray_win32.h"
 #include "win32_test_support.h"
 

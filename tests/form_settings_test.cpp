@@ -1,4 +1,4 @@
-#include "shell/form_settings.h"
+#include "actions/form_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/help_text.h"
+#include "actions/help_text.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,9 @@
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "playback/wait_win32.h"
-#include "shell/message_loop_win32.h"
-#include "shell/settings_codec.h"
-#include "shell/text_win32.h"
+#include "base/message_loop_win32.h"
+#include "actions/settings_codec.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 namespace tarvelin {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_message_box.h"
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 namespace tarvelin {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "playback/wait_win32.h"
-#include "shell/message_loop_win32.h"
+#include "base/message_loop_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {

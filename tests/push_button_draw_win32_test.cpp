@@ -13,8 +13,8 @@
 
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
-#include "shell/message_loop_win32.h"
-#include "shell/text_win32.h"
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {

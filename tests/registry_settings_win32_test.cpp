@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/text_win32.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 namespace {

@@ -14,7 +14,7 @@
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "shell/main_window_win32.h"
-#include "shell/program_folder_win32.h"
+#include "base/program_folder_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {

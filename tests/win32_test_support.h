@@ -11,7 +11,7 @@
 #include "files/file_io_win32.h"
 #include "playback/wait_win32.h"
 #include "shell/main_window_win32.h"
-#include "shell/window_proc_win32.h"
+#include "base/window_proc_win32.h"
 
 namespace tarvelin {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "shell/help_text.h"
+#include "actions/help_text.h"
 #include "base/texts.h"
 
 namespace tarvelin {

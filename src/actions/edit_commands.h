@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "actions/action_list.h"
-#include "shell/command_runner.h"
-#include "shell/message_box.h"
-#include "shell/numbers.h"
-#include "shell/settings_store.h"
+#include "base/command_runner.h"
+#include "base/message_box.h"
+#include "base/numbers.h"
+#include "base/settings_store.h"
 
 namespace tarvelin {
 

@@ -101,6 +101,13 @@ inline constexpr ControlDesign kControls[kControlCount] = {
     {Control::PushButton6, ControlKind::kButton, kPushButton6Caption, ControlParent::kWindow, 120, 3690, 3840, 405},
 };
 
+// A control's place in the table and in tab order, from 0.
+constexpr int ControlIndex(Control control) { return static_cast<int>(control) - static_cast<int>(Control::Frame1); }
+
+constexpr bool IsControlId(int id) {
+  return id >= static_cast<int>(Control::Frame1) && id < static_cast<int>(Control::Frame1) + kControlCount;
+}
+
 constexpr const ControlDesign& DesignOf(Control control) {
   return kControls[static_cast<int>(control) - static_cast<int>(Control::Frame1)];
 }

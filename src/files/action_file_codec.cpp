@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 namespace tarvelin {
 

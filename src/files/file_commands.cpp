@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 namespace tarvelin {
 

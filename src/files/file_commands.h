@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "actions/action_list.h"
+#include "base/message_box.h"
 #include "files/action_file_codec.h"
-#include "shell/message_box.h"
 
 namespace tarvelin {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/command_runner.h"
-#include "shell/text_win32.h"
+#include "base/command_runner.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 namespace {

@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <utility>
 
-#include "shell/command_runner.h"
-#include "shell/text_win32.h"
+#include "base/command_runner.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 

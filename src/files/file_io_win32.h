@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_handle_win32.h"
 #include "files/file_commands.h"
-#include "shell/unique_handle_win32.h"
 
 namespace tarvelin {
 

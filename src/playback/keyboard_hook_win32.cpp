@@ -1,9 +1,13 @@
 #include "playback/keyboard_hook_win32.h"
 
+#include "base/unique_handle_win32.h"
 #include "playback/hot_keys.h"
-#include "shell/unique_handle_win32.h"
 
 namespace tarvelin {
+
+// The portable hot-key logic mirrors these values of the Windows API.
+static_assert(kWmKeyDown == WM_KEYDOWN && kWmSysKeyDown == WM_SYSKEYDOWN);
+static_assert(kVkControl == VK_CONTROL && kVkS == 'S' && kVkF6 == VK_F6);
 namespace {
 
 HookHandle& Slot() {

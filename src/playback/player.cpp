@@ -1,6 +1,6 @@
 #include "playback/player.h"
 
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 #include "base/texts.h"
 
 namespace tarvelin {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "actions/action_list.h"
-#include "shell/message_box.h"
-#include "shell/numbers.h"
+#include "base/message_box.h"
+#include "base/numbers.h"
 
 // <winbase.h> defines Yield() as an empty macro, for 16-bit Windows.
 #ifdef Yield

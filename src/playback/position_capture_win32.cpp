@@ -1,7 +1,7 @@
 #include "playback/position_capture_win32.h"
 
+#include "base/text_win32.h"
 #include "playback/hot_keys.h"
-#include "shell/text_win32.h"
 
 #include <dlgs.h>
 
@@ -49,13 +49,12 @@ void PositionCapture::Capture() {
 void PositionCapture::WatchModalLoops() {
   StopWatchingModalLoops();
   if (Watcher() != nullptr) Watcher()->StopWatchingModalLoops();
-  modalHook_ = SetWindowsHookExW(WH_MSGFILTER, MessageFilterProc, nullptr, GetCurrentThreadId());
-  if (modalHook_ != nullptr) Watcher() = this;
+  modalHook_ = HookHandle(SetWindowsHookExW(WH_MSGFILTER, MessageFilterProc, nullptr, GetCurrentThreadId()));
+  if (modalHook_) Watcher() = this;
 }
 
 void PositionCapture::StopWatchingModalLoops() {
-  if (modalHook_ != nullptr) UnhookWindowsHookEx(modalHook_);
-  modalHook_ = nullptr;
+  modalHook_.Reset();
   if (Watcher() == this) Watcher() = nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "base/unique_handle_win32.h"
+
 namespace tarvelin {
 
 // F6 capture: writes the pointer position into Form1's lblXPosition and
@@ -39,7 +41,7 @@ class PositionCapture {
   HWND form_;
   SetCaption setX_;
   SetCaption setY_;
-  HHOOK modalHook_ = nullptr;
+  HookHandle modalHook_;
 };
 
 }  // namespace tarvelin

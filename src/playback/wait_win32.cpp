@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/message_loop_win32.h"
+#include "base/message_loop_win32.h"
+#include "base/unique_handle_win32.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -43,29 +44,25 @@ class DeadlineTimer {
  public:
   explicit DeadlineTimer(WaitBlocking blocking) {
     if (blocking == WaitBlocking::kTimeouts || (blocking == WaitBlocking::kAuto && RunningUnderWine())) return;
-    timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    timer_ = KernelObjectHandle(
+        CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS));
   }
-  ~DeadlineTimer() {
-    if (timer_ != nullptr) CloseHandle(timer_);
-  }
-  DeadlineTimer(const DeadlineTimer&) = delete;
-  DeadlineTimer& operator=(const DeadlineTimer&) = delete;
 
-  HANDLE Handle() const { return timer_; }
+  HANDLE Handle() const { return timer_.Get(); }
 
   // Arms the timer `ticks` QPC ticks from now; false when there is no timer.
   bool Arm(std::int64_t ticks) {
-    if (timer_ == nullptr) return false;
+    if (!timer_) return false;
     // Relative due times are negative, in 100 ns units; round up so the
     // timer never fires before the deadline.
     const double units = std::ceil(static_cast<double>(ticks) * 1e7 / static_cast<double>(QpcFrequency()));
     LARGE_INTEGER due;
     due.QuadPart = -(units > 1 ? static_cast<LONGLONG>(units) : 1);
-    return SetWaitableTimerEx(timer_, &due, 0, nullptr, nullptr, nullptr, 0) != FALSE;
+    return SetWaitableTimerEx(timer_.Get(), &due, 0, nullptr, nullptr, nullptr, 0) != FALSE;
   }
 
  private:
-  HANDLE timer_ = nullptr;
+  KernelObjectHandle timer_;
 };
 
 // The wait runs on the user-interface thread only. A nested wait (a handler

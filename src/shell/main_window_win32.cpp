@@ -7,59 +7,34 @@
 #include <algorithm>
 #include <utility>
 
+#include "actions/form_settings.h"
+#include "actions/settings_codec.h"
 #include "actions/type_ahead.h"
+#include "base/message_loop_win32.h"
+#include "base/number_format_win32.h"
+#include "base/program_folder_win32.h"
+#include "base/resource.h"
+#include "base/text_win32.h"
+#include "base/window_utils_win32.h"
 #include "files/file_commands.h"
 #include "files/file_dialog_win32.h"
 #include "files/file_io_win32.h"
-#include "playback/form1_playback_win32.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/wait_win32.h"
-#include "shell/form_settings.h"
-#include "shell/message_loop_win32.h"
-#include "shell/number_format_win32.h"
-#include "shell/program_folder_win32.h"
+#include "shell/form1_playback_win32.h"
 #include "shell/push_button_draw_win32.h"
-#include "shell/resource.h"
-#include "shell/settings_codec.h"
-#include "shell/text_win32.h"
 #include "splash/splash_win32.h"
 
 namespace tarvelin {
-namespace {
 
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+// The Delete key as the portable editing commands know it.
+static_assert(kDeleteKey == VK_DELETE);
+
+namespace {
 
 // Posted when Text1 loses the focus, so the check runs after the focus
 // change has finished instead of inside it.
 constexpr UINT kCheckWaitMessage = WM_APP + 1;
-
-int IndexOf(Control control) { return static_cast<int>(control) - static_cast<int>(Control::Frame1); }
-
-bool IsControlId(int id) {
-  return id >= static_cast<int>(Control::Frame1) && id < static_cast<int>(Control::Frame1) + kControlCount;
-}
-
-std::wstring WindowTextOf(HWND hwnd) {
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(got, 0)));
-  return text;
-}
-
-UniqueFont MakeBoldFont(const std::wstring& face, int heightHundredthsOfPoint, UINT dpi) {
-  const int height = -MulDiv(heightHundredthsOfPoint, static_cast<int>(dpi), 7200);
-  return UniqueFont(CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                face.empty() ? L"Arial" : face.c_str()));
-}
-
-// Controls side by side on one line, left to right. A label sized to its
-// text pushes the controls after it along, keeping the designed gap, so a
-// wider font or a longer number never covers its neighbour.
-constexpr Control kPositionRow[] = {Control::Label4, Control::lblXPosition, Control::Label6, Control::lblYPosition};
-constexpr Control kWaitRow[] = {Control::Label1, Control::Text1, Control::Label2};
 
 template <typename F>
 void Quietly(F&& step) {
@@ -71,16 +46,6 @@ void Quietly(F&& step) {
 }
 
 }  // namespace
-
-void CenterOnScreen(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 MainWindow::MainWindow(MainWindowDeps deps) : deps_(std::move(deps)), list_(deps_.list) {
   if (deps_.programFolder.empty()) deps_.programFolder = ProgramFolder();
@@ -105,7 +70,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.hbrBackground = nullptr;
   wc.lpszClassName = kMainWindowClass;
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TARVELIN));
-  RegisterClassExW(&wc);  // a second window in the same process finds it registered
+  RegisterProgramClass(wc);
 
   hwnd_ = CreateWindowExW(0, kMainWindowClass, L"", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr,
                           nullptr, instance, this);
@@ -126,147 +91,6 @@ bool MainWindow::Create(HINSTANCE instance) {
   loaded_ = true;
   return true;
 }
-
-void MainWindow::CreateControls() {
-  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-  for (const ControlDesign& design : kControls) {
-    const wchar_t* className = L"STATIC";
-    DWORD style = WS_CHILD | WS_VISIBLE;
-    DWORD exStyle = 0;
-    switch (design.kind) {
-      case ControlKind::kFrame:
-        className = L"BUTTON";
-        style |= BS_GROUPBOX;
-        break;
-      // SS_NOTIFY: the labels are hit by the pointer, so the window can tell
-      // them from its own background.
-      case ControlKind::kLabel: style |= SS_LEFTNOWORDWRAP | SS_NOTIFY; break;
-      case ControlKind::kOption:
-        className = L"BUTTON";
-        style |= BS_AUTORADIOBUTTON;
-        break;
-      case ControlKind::kEdit:
-        className = L"EDIT";
-        style |= WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_LEFT;
-        exStyle = WS_EX_CLIENTEDGE;
-        break;
-      // Drawn by the window: a themed button would not show the caption's
-      // colours on white.
-      case ControlKind::kButton:
-        className = L"BUTTON";
-        style |= WS_TABSTOP | WS_GROUP | BS_OWNERDRAW;
-        break;
-      case ControlKind::kList:
-        className = WC_LISTVIEWW;
-        style |= WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-        exStyle = WS_EX_CLIENTEDGE;
-        break;
-    }
-    // The option buttons are one group: Tab enters it, the arrows move in it.
-    if (design.id == Control::Option1) style |= WS_GROUP | WS_TABSTOP;
-    if (design.id == Control::Label2) style |= WS_GROUP;
-    HWND child = CreateWindowExW(exStyle, className, Widen(design.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
-    controls_[static_cast<std::size_t>(IndexOf(design.id))] = child;
-    if (design.kind == ControlKind::kButton) KeepPushButtonBehaviour(child);
-  }
-  SetWindowSubclass(ListView(), &MainWindow::ListView1Proc, 0, reinterpret_cast<DWORD_PTR>(this));
-  ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
-  ListView_SetTextBkColor(ListView(), GetSysColor(COLOR_WINDOW));
-  ListView_SetTextColor(ListView(), GetSysColor(COLOR_WINDOWTEXT));
-  Button_SetCheck(ControlHwnd(Control::Option1), BST_CHECKED);
-  list_.AddObserver(this);
-  SyncItemCount();
-}
-
-HWND MainWindow::ControlHwnd(Control control) const { return controls_[static_cast<std::size_t>(IndexOf(control))]; }
-
-void MainWindow::CreateFonts() {
-  font_ = MakeBoldFont(deps_.fontFace, kControlFontHundredths, dpi_);
-  buttonFont_ = MakeBoldFont(deps_.fontFace, kButtonFontHundredths, dpi_);
-}
-
-void MainWindow::ApplyFonts() {
-  for (const ControlDesign& design : kControls) {
-    HFONT font = design.kind == ControlKind::kButton ? buttonFont_.Get() : font_.Get();
-    SendMessageW(ControlHwnd(design.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  }
-}
-
-int MainWindow::Px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
-
-void MainWindow::LayOut() {
-  const int clientWidth = Px(kClientWidthTwips);
-  const int clientHeight = Px(kClientHeightTwips);
-  RECT r{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectExForDpi(&r, kWindowStyle, FALSE, 0, dpi_);
-  SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // The frame the system really draws may differ from the computed one (a
-  // caption that does not scale with the monitor): correct by what is seen.
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  if (client.right != clientWidth || client.bottom != clientHeight) {
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left + clientWidth - client.right,
-                 r.bottom - r.top + clientHeight - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  for (const ControlDesign& design : kControls) {
-    const TwipPoint origin = FrameOrigin(design.in);
-    MoveWindow(ControlHwnd(design.id), Px(origin.x + design.left), Px(origin.y + design.top), Px(design.width),
-               Px(design.height), TRUE);
-  }
-  FitLabels();
-  if (columnsCreated_) {
-    for (int i = 0; i < 4; ++i) ListView_SetColumnWidth(ListView(), i, Px(kColumnWidthTwips));
-  }
-}
-
-void MainWindow::FitLabels() {
-  // A label is at least its designed size and grows to its text, measured in
-  // its own font at the window's DPI.
-  const auto fitted = [this](Control label) {
-    HWND hwnd = ControlHwnd(label);
-    SIZE size{Px(DesignOf(label).width), Px(DesignOf(label).height)};
-    const std::wstring text = WindowTextOf(hwnd);
-    if (HDC dc = GetDC(hwnd)) {
-      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-      SIZE extent{};
-      if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
-        size.cx = std::max(size.cx, extent.cx);
-        size.cy = std::max(size.cy, extent.cy);
-      }
-      SelectObject(dc, old);
-      ReleaseDC(hwnd, dc);
-    }
-    return size;
-  };
-  const auto flow = [&](auto& row) {
-    int right = 0;
-    const ControlDesign* before = nullptr;
-    for (Control control : row) {
-      const ControlDesign& design = DesignOf(control);
-      const TwipPoint origin = FrameOrigin(design.in);
-      int left = Px(origin.x + design.left);
-      if (before) left = std::max(left, right + Px(design.left - before->left - before->width));
-      HWND hwnd = ControlHwnd(control);
-      const SIZE size =
-          design.kind == ControlKind::kLabel ? fitted(control) : SIZE{Px(design.width), Px(design.height)};
-      SetWindowPos(hwnd, nullptr, left, Px(origin.y + design.top), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-      right = left + size.cx;
-      before = &design;
-    }
-  };
-  flow(kPositionRow);
-  flow(kWaitRow);
-}
-
-void MainWindow::SetLabelCaption(Control label, std::string_view text) {
-  SetWindowTextW(ControlHwnd(label), Widen(text).c_str());
-  FitLabels();
-}
-
-void MainWindow::SetXPositionCaption(std::string_view text) { SetLabelCaption(Control::lblXPosition, text); }
-void MainWindow::SetYPositionCaption(std::string_view text) { SetLabelCaption(Control::lblYPosition, text); }
 
 std::string MainWindow::PushButton5Caption() const { return Narrow(WindowTextOf(PushButton5())); }
 void MainWindow::SetPushButton5Caption(std::string_view caption) {
@@ -329,28 +153,6 @@ void MainWindow::FormLoad() {
   });
 }
 
-void MainWindow::ApplySkin() {
-  const std::wstring path = deps_.programFolder + L"\\x\\o.cjs";
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return;
-  // The window, frames, labels and option buttons take the button face
-  // (WM_ERASEBKGND, WM_CTLCOLORSTATIC); push buttons, the list and the wait
-  // field keep theirs. There is no skinning component to load the file into.
-  skinned_ = true;
-  InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-void MainWindow::LoadHandPointer() {
-  const std::wstring path = deps_.programFolder + L"\\HAND-M.CUR";
-  if (!FileExists(path)) return;
-  handCursor_ = UniqueCursor(LoadCursorFromFileW(path.c_str()));
-}
-
-HCURSOR MainWindow::HandPointer() const {
-  return handCursor_.Get() ? handCursor_.Get() : LoadCursorW(nullptr, IDC_ARROW);
-}
-
 void MainWindow::MaybeOpenHomePage() {
   double draw = 0.0;
   if (deps_.homePageDraw) {
@@ -385,18 +187,6 @@ void MainWindow::SetInTray(bool inTray) { cSysTray1_.SetInTray(inTray); }
 
 // Either button, and whether or not the window was hidden.
 void MainWindow::cSysTray1_MouseUp() { RestoreFromTray(); }
-
-void MainWindow::CreateColumns() {
-  for (int i = 0; i < 4; ++i) {
-    std::wstring caption = Widen(kColumnCaptions[i]);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = caption.data();
-    ListView_InsertColumn(ListView(), i, &column);
-  }
-  for (int i = 0; i < 4; ++i) ListView_SetColumnWidth(ListView(), i, Px(kColumnWidthTwips));
-  columnsCreated_ = true;
-}
 
 void MainWindow::Show() {
   ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -661,95 +451,6 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     case LVN_ODFINDITEMW: return ListView1_FindItem(header);
     default: return 0;
   }
-}
-
-COLORREF MainWindow::BackgroundColor() const { return skinned_ ? GetSysColor(COLOR_BTNFACE) : kWhite; }
-
-LRESULT MainWindow::OnControlColor(HDC dc, bool pushButton) {
-  // The push buttons keep white with the skin too; the button erases with
-  // this brush before WM_DRAWITEM, so it must be the face it draws.
-  if (pushButton) {
-    const PushButtonColors colors = PushButtonColorsFor(highContrast_);
-    SetTextColor(dc, colors.text);
-    SetBkColor(dc, colors.face);
-    return reinterpret_cast<LRESULT>(highContrast_ ? GetSysColorBrush(COLOR_BTNFACE) : GetStockObject(WHITE_BRUSH));
-  }
-  SetBkColor(dc, BackgroundColor());
-  return reinterpret_cast<LRESULT>(skinned_ ? GetSysColorBrush(COLOR_BTNFACE) : GetStockObject(WHITE_BRUSH));
-}
-
-LRESULT MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  if (item.CtlType != ODT_BUTTON || !IsControlId(static_cast<int>(item.CtlID)) ||
-      DesignOf(static_cast<Control>(item.CtlID)).kind != ControlKind::kButton) {
-    return FALSE;
-  }
-  DrawPushButtonItem(item, PushButtonColorsFor(highContrast_));
-  return TRUE;
-}
-
-LRESULT MainWindow::OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam) {
-  highContrast_ = deps_.highContrast ? deps_.highContrast() : HighContrastOn();
-  if (message == WM_SYSCOLORCHANGE) {
-    // The list's colours were set from the old scheme, and common controls
-    // learn of a new one only from their parent.
-    SendMessageW(ListView(), message, wParam, lParam);
-    ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
-    ListView_SetTextBkColor(ListView(), GetSysColor(COLOR_WINDOW));
-    ListView_SetTextColor(ListView(), GetSysColor(COLOR_WINDOWTEXT));
-  }
-  InvalidateRect(hwnd_, nullptr, TRUE);
-  for (HWND control : controls_) {
-    if (control) InvalidateRect(control, nullptr, TRUE);
-  }
-  return DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
-LRESULT MainWindow::OnEraseBackground(HDC dc) {
-  RECT r{};
-  GetClientRect(hwnd_, &r);
-  FillRect(dc, &r, skinned_ ? GetSysColorBrush(COLOR_BTNFACE) : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  return 1;
-}
-
-LRESULT MainWindow::OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage) {
-  if (hitTest != HTCLIENT) {
-    return DefWindowProcW(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(over), MAKELPARAM(hitTest, mouseMessage));
-  }
-  // The mouse-move handlers: a push button sets the hand; the window, the
-  // frames (they are transparent to the pointer), Label1, Label2, the list
-  // and the wait field set the arrow; the option buttons and the other
-  // labels leave the pointer as it was.
-  if (mouseMessage == WM_MOUSEMOVE) {
-    HWND child = over;
-    while (child && child != hwnd_ && GetParent(child) != hwnd_) child = GetParent(child);
-    const int id = child && child != hwnd_ ? GetDlgCtrlID(child) : 0;
-    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-    if (child == hwnd_) {
-      pointer_ = arrow;
-    } else if (IsControlId(id)) {
-      const ControlDesign& design = DesignOf(static_cast<Control>(id));
-      if (design.kind == ControlKind::kButton) {
-        pointer_ = HandPointer();
-      } else if (design.kind == ControlKind::kFrame || design.kind == ControlKind::kList ||
-                 design.kind == ControlKind::kEdit || design.id == Control::Label1 || design.id == Control::Label2) {
-        pointer_ = arrow;
-      }
-    }
-  }
-  SetCursor(pointer_);
-  return TRUE;
-}
-
-LRESULT MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  dpi_ = dpi ? dpi : 96;
-  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // New fonts first: the controls must never hold a deleted one.
-  UniqueFont oldFont = std::move(font_);
-  UniqueFont oldButtonFont = std::move(buttonFont_);
-  CreateFonts();
-  ApplyFonts();
-  LayOut();
-  return 0;
 }
 
 void MainWindow::OnActivate(WPARAM wParam) {

@@ -13,12 +13,12 @@
 #include "actions/action_list.h"
 #include "actions/edit_commands.h"
 #include "base/form1_design.h"
-#include "shell/message_box.h"
-#include "shell/message_box_win32.h"
-#include "shell/numbers.h"
-#include "shell/settings_store.h"
-#include "shell/unique_handle_win32.h"
-#include "shell/window_proc_win32.h"
+#include "base/message_box.h"
+#include "base/message_box_win32.h"
+#include "base/numbers.h"
+#include "base/settings_store.h"
+#include "base/unique_handle_win32.h"
+#include "base/window_proc_win32.h"
 #include "tray/sys_tray_win32.h"
 
 namespace tarvelin {
@@ -111,7 +111,6 @@ class MainWindow : private ActionListObserver, private EntryControls {
 
   ActionList& List() { return list_; }
   MessageBoxPort& Boxes() { return deps_.boxes ? *deps_.boxes : ownBoxes_; }
-  SettingsStore& Settings() { return deps_.settings; }
   // The user's regional settings for reading numbers.
   NumberFormat CurrentNumberFormat() const;
 
@@ -125,7 +124,16 @@ class MainWindow : private ActionListObserver, private EntryControls {
   HCURSOR Pointer() const { return pointer_; }
   HCURSOR HandPointer() const;
 
-  // Click handlers of the push buttons.
+  // Close: Form_QueryUnload's steps, then Form_Unload.
+  void Close();
+
+ private:
+  static constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+  friend LRESULT CALLBACK OwnerWindowProc<MainWindow>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Click handlers of the push buttons, reached through WM_COMMAND.
   void PushButton1_Click();
   void PushButton2_Click();
   void PushButton3_Click();
@@ -135,13 +143,6 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void PushButton7_Click();
   void PushButton8_Click();
   void PushButton9_Click();
-
-  // Close: Form_QueryUnload's steps, then Form_Unload.
-  void Close();
-
- private:
-  friend LRESULT CALLBACK OwnerWindowProc<MainWindow>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // Form_Load and its steps.
   void FormLoad();
@@ -230,8 +231,5 @@ class MainWindow : private ActionListObserver, private EntryControls {
   HWND lastFocus_ = nullptr;
   std::wstring dispText_;  // LVN_GETDISPINFO hands out a pointer into this
 };
-
-// Centres a window on the primary screen.
-void CenterOnScreen(HWND window);
 
 }  // namespace tarvelin

@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "base/window_utils_win32.h"
+
 namespace tarvelin {
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr UINT_PTR kPushButtonSubclass = 1;
 
 void Fill(HDC dc, const RECT& r, COLORREF color) {
@@ -21,12 +22,6 @@ void Frame(HDC dc, const RECT& r, COLORREF color) {
   Fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, color);
   Fill(dc, {r.left, r.top, r.left + 1, r.bottom}, color);
   Fill(dc, {r.right - 1, r.top, r.right, r.bottom}, color);
-}
-
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 LRESULT CALLBACK PushButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -100,7 +95,7 @@ void DrawPushButton(HDC dc, const RECT& bounds, const PushButtonFace& face, cons
 }
 
 void DrawPushButtonItem(const DRAWITEMSTRUCT& item, const PushButtonColors& colors) {
-  const std::wstring caption = TextOf(item.hwndItem);
+  const std::wstring caption = WindowTextOf(item.hwndItem);
   // Not every system reports the hidden cues in the item state; the
   // button's own UI state says the same.
   const auto uiState = static_cast<UINT>(SendMessageW(item.hwndItem, WM_QUERYUISTATE, 0, 0));

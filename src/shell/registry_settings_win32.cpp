@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "shell/text_win32.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/settings_store.h"
-#include "shell/unique_handle_win32.h"
+#include "base/settings_store.h"
+#include "base/unique_handle_win32.h"
 
 namespace tarvelin {
 

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "actions/action_list.h"
+#include "base/message_loop_win32.h"
 #include "shell/main_window_win32.h"
-#include "shell/message_loop_win32.h"
 #include "shell/registry_settings_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

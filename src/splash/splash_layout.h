@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 namespace tarvelin {
 

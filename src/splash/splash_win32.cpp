@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "shell/main_window_win32.h"
-#include "shell/message_box.h"
-#include "shell/program_folder_win32.h"
-#include "shell/text_win32.h"
+#include "base/message_box.h"
+#include "base/program_folder_win32.h"
+#include "base/text_win32.h"
+#include "base/window_utils_win32.h"
 
 namespace tarvelin {
 namespace {
@@ -22,7 +22,6 @@ constexpr DWORD kSplashStyle = WS_POPUP | WS_CLIPCHILDREN;
 // A tool window gets no taskbar button.
 constexpr DWORD kSplashExStyle = WS_EX_TOOLWINDOW;
 constexpr int kCheck1FontPoints = 9;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // COM for this thread while a picture is decoded. A thread that already runs
 // another apartment model keeps it: WIC works in either.
@@ -85,19 +84,14 @@ SplashPicture Decode(const std::wstring& path) {
 
 }  // namespace
 
-SplashPicture::~SplashPicture() {
-  if (bitmap_) DeleteObject(bitmap_);
-}
-
 SplashPicture::SplashPicture(SplashPicture&& other) noexcept
-    : bitmap_(std::exchange(other.bitmap_, nullptr)),
+    : bitmap_(std::move(other.bitmap_)),
       width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)) {}
 
 SplashPicture& SplashPicture::operator=(SplashPicture&& other) noexcept {
   if (this != &other) {
-    if (bitmap_) DeleteObject(bitmap_);
-    bitmap_ = std::exchange(other.bitmap_, nullptr);
+    bitmap_ = std::move(other.bitmap_);
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
   }
@@ -114,8 +108,9 @@ std::wstring FindSplashPicture(const std::wstring& programFolder) {
   if (programFolder.empty()) return {};
   const std::wstring folder = programFolder + L"\\Splash\\";
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return {};
+  FindHandle find(
+      FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+  if (!find) return {};
   std::wstring name;
   constexpr DWORD kPassedOver = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   do {
@@ -123,8 +118,7 @@ std::wstring FindSplashPicture(const std::wstring& programFolder) {
       name = data.cFileName;
       break;
     }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.Get(), &data));
   return name.empty() ? std::wstring() : folder + name;
 }
 
@@ -173,7 +167,7 @@ bool Splash::EnsureWindow() {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = kSplashWindowClass;
-  RegisterClassExW(&wc);  // a second splash in the same process finds it registered
+  RegisterProgramClass(wc);
 
   if (!CreateWindowExW(kSplashExStyle, kSplashWindowClass, L"", kSplashStyle, 0, 0, 0, 0, nullptr, nullptr, instance,
                        this))
@@ -185,13 +179,11 @@ bool Splash::EnsureWindow() {
   return true;
 }
 
-int Splash::Px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
+int Splash::Px(int twips) const { return TwipsToPixels(twips, dpi_); }
 
 void Splash::LayOut() {
-  font_.reset(CreateFontW(-MulDiv(kCheck1FontPoints, static_cast<int>(dpi_), 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS, L"Arial"));
-  SendMessageW(check1_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  font_ = MakeBoldFont(kCheck1FontPoints * 100, dpi_);
+  SendMessageW(check1_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   SetWindowPos(hwnd_, nullptr, 0, 0, Px(layout_.windowWidth), Px(layout_.windowHeight),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   MoveWindow(check1_, Px(layout_.check.left), Px(layout_.check.top), Px(layout_.check.width), Px(layout_.check.height),

@@ -7,9 +7,10 @@
 #include <string>
 #include <type_traits>
 
-#include "shell/numbers.h"
-#include "shell/settings_store.h"
-#include "shell/window_proc_win32.h"
+#include "base/numbers.h"
+#include "base/settings_store.h"
+#include "base/unique_handle_win32.h"
+#include "base/window_proc_win32.h"
 #include "splash/splash_layout.h"
 
 namespace tarvelin {
@@ -25,19 +26,16 @@ class SplashPicture {
  public:
   SplashPicture() = default;
   SplashPicture(HBITMAP bitmap, int width, int height) : bitmap_(bitmap), width_(width), height_(height) {}
-  ~SplashPicture();
   SplashPicture(SplashPicture&& other) noexcept;
   SplashPicture& operator=(SplashPicture&& other) noexcept;
-  SplashPicture(const SplashPicture&) = delete;
-  SplashPicture& operator=(const SplashPicture&) = delete;
 
-  explicit operator bool() const { return bitmap_ != nullptr; }
-  HBITMAP Bitmap() const { return bitmap_; }
+  explicit operator bool() const { return bitmap_.Valid(); }
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
   int Width() const { return width_; }  // pixels
   int Height() const { return height_; }
 
  private:
-  HBITMAP bitmap_ = nullptr;
+  UniqueBitmap bitmap_;
   int width_ = 0;
   int height_ = 0;
 };
@@ -49,11 +47,6 @@ SplashPicture LoadSplashPicture(const std::wstring& path);
 // programFolder + "\Splash\" + the first ordinary file (no folder, hidden or
 // system file) in the folder's listing order; empty when there is none.
 std::wstring FindSplashPicture(const std::wstring& programFolder);
-
-struct GdiObjectDeleter {
-  void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-using FontOwner = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
 // Splash: the start-up picture with its "Hide this at next startup" box.
 // Created on first use, only hidden after its wait, destroyed with the object.
@@ -94,7 +87,7 @@ class Splash {
   NumberFormat format_;
   HWND hwnd_ = nullptr;
   HWND check1_ = nullptr;
-  FontOwner font_;
+  UniqueFont font_;
   UINT dpi_ = 96;
   SplashPicture picture_;
   SplashLayout layout_ = LayOutSplash(0, 0);

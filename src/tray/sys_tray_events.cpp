@@ -4,13 +4,13 @@ namespace tarvelin {
 
 TrayMouse TrayMouseFor(std::intptr_t lParam) {
   switch (lParam) {
-    case 0x200: return {TrayMouseEvent::kMouseMove, 0};                 // WM_MOUSEMOVE
-    case 0x201: return {TrayMouseEvent::kMouseDown, kLeftButton};       // WM_LBUTTONDOWN
-    case 0x202: return {TrayMouseEvent::kMouseUp, kLeftButton};         // WM_LBUTTONUP
-    case 0x203: return {TrayMouseEvent::kMouseDblClick, kLeftButton};   // WM_LBUTTONDBLCLK
-    case 0x204: return {TrayMouseEvent::kMouseDown, kRightButton};      // WM_RBUTTONDOWN
-    case 0x205: return {TrayMouseEvent::kMouseUp, kRightButton};        // WM_RBUTTONUP
-    case 0x206: return {TrayMouseEvent::kMouseDblClick, kRightButton};  // WM_RBUTTONDBLCLK
+    case kWmMouseMove: return {TrayMouseEvent::kMouseMove, 0};
+    case kWmLButtonDown: return {TrayMouseEvent::kMouseDown, kLeftButton};
+    case kWmLButtonUp: return {TrayMouseEvent::kMouseUp, kLeftButton};
+    case kWmLButtonDblClk: return {TrayMouseEvent::kMouseDblClick, kLeftButton};
+    case kWmRButtonDown: return {TrayMouseEvent::kMouseDown, kRightButton};
+    case kWmRButtonUp: return {TrayMouseEvent::kMouseUp, kRightButton};
+    case kWmRButtonDblClk: return {TrayMouseEvent::kMouseDblClick, kRightButton};
     default: return {};
   }
 }

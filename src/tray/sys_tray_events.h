@@ -32,6 +32,16 @@ struct TrayMouse {
   std::int16_t button = 0;  // 0 for MouseMove and no event
 };
 
+// The mouse messages the shell passes in the callback's lParam, with the
+// values of the Windows API.
+inline constexpr std::uint32_t kWmMouseMove = 0x200;
+inline constexpr std::uint32_t kWmLButtonDown = 0x201;
+inline constexpr std::uint32_t kWmLButtonUp = 0x202;
+inline constexpr std::uint32_t kWmLButtonDblClk = 0x203;
+inline constexpr std::uint32_t kWmRButtonDown = 0x204;
+inline constexpr std::uint32_t kWmRButtonUp = 0x205;
+inline constexpr std::uint32_t kWmRButtonDblClk = 0x206;
+
 // The event that the callback message's lParam (a mouse message) selects.
 TrayMouse TrayMouseFor(std::intptr_t lParam);
 

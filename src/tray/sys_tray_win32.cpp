@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "shell/resource.h"
-#include "shell/text_win32.h"
+#include "base/resource.h"
+#include "base/text_win32.h"
+#include "base/window_utils_win32.h"
 
 namespace tarvelin {
 
@@ -12,6 +13,15 @@ namespace tarvelin {
 // build's headers call the full record.
 static_assert(offsetof(NOTIFYICONDATAA, szTip) + kTrayTipBytes == NOTIFYICONDATAA_V1_SIZE);
 static_assert(sizeof(NOTIFYICONDATAA::szTip) >= kTrayTipBytes);
+// The portable side mirrors these values of the Windows API.
+static_assert(kTrayCallbackMessage == WM_USER + 101);
+static_assert(static_cast<DWORD>(ShellMessage::kAdd) == NIM_ADD);
+static_assert(static_cast<DWORD>(ShellMessage::kModify) == NIM_MODIFY);
+static_assert(static_cast<DWORD>(ShellMessage::kDelete) == NIM_DELETE);
+static_assert(kNifMessage == NIF_MESSAGE && kNifIcon == NIF_ICON && kNifTip == NIF_TIP);
+static_assert(kWmMouseMove == WM_MOUSEMOVE && kWmLButtonDown == WM_LBUTTONDOWN && kWmLButtonUp == WM_LBUTTONUP &&
+              kWmLButtonDblClk == WM_LBUTTONDBLCLK && kWmRButtonDown == WM_RBUTTONDOWN &&
+              kWmRButtonUp == WM_RBUTTONUP && kWmRButtonDblClk == WM_RBUTTONDBLCLK);
 
 // mSysTray: the tray window procedure and the procedure it stands in front of.
 namespace mSysTray {
@@ -62,7 +72,7 @@ bool cSysTray::Create(HWND host, HINSTANCE instance) {
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kSysTrayClass;
-  RegisterClassExW(&wc);  // a second control finds it registered
+  RegisterProgramClass(wc);
 
   if (!CreateWindowExW(0, kSysTrayClass, L"", WS_CHILD, 0, 0, 0, 0, host, nullptr, instance, this)) return false;
   // Any size asked for becomes the fixed square (OnWindowPosChanging).
@@ -124,11 +134,7 @@ LRESULT cSysTray::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int cSysTray::SidePixels() const {
-  UINT dpi = GetDpiForWindow(hwnd_);
-  if (dpi == 0) dpi = USER_DEFAULT_SCREEN_DPI;
-  return MulDiv(kTraySizeTwips, static_cast<int>(dpi), 1440);
-}
+int cSysTray::SidePixels() const { return TwipsToPixels(kTraySizeTwips, DpiOf(hwnd_)); }
 
 void cSysTray::OnWindowPosChanging(WINDOWPOS& position) {
   if (position.flags & SWP_NOSIZE) return;

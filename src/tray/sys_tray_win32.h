@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/unique_handle_win32.h"
-#include "shell/window_proc_win32.h"
+#include "base/unique_handle_win32.h"
+#include "base/window_proc_win32.h"
 #include "tray/sys_tray_events.h"
 #include "tray/sys_tray_model.h"
 

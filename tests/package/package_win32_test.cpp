@@ -21,7 +21,7 @@
 
 #include "shell/main_window_win32.h"
 #include "shell/registry_settings_win32.h"
-#include "shell/settings_store.h"
+#include "base/settings_store.h"
 #include "splash/splash_win32.h"
 
 namespace tarvelin {

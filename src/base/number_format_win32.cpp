@@ -1,8 +1,8 @@
-#include "shell/number_format_win32.h"
+#include "base/number_format_win32.h"
 
 #include <windows.h>
 
-#include "shell/text_win32.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "shell/message_box.h"
+#include "base/message_box.h"
 
 namespace tarvelin {
 

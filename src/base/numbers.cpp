@@ -1,11 +1,11 @@
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <system_error>
 
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 namespace tarvelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/settings_codec.h"
+#include "actions/settings_codec.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
-#include "shell/form_settings.h"
+#include "actions/form_settings.h"
 
 #include <cmath>
 #include <random>
 
-#include "shell/settings_codec.h"
+#include "actions/settings_codec.h"
 
 namespace tarvelin {
 

@@ -1,4 +1,4 @@
-#include "playback/form1_playback_win32.h"
+#include "shell/form1_playback_win32.h"
 
 #include "shell/main_window_win32.h"
 

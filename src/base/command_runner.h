@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/message_box.h"
+#include "base/message_box.h"
 
 namespace tarvelin {
 

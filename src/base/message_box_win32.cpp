@@ -1,6 +1,6 @@
-#include "shell/message_box_win32.h"
+#include "base/message_box_win32.h"
 
-#include "shell/text_win32.h"
+#include "base/text_win32.h"
 
 namespace tarvelin {
 

@@ -82,11 +82,31 @@ struct FileTraits {
   static bool Close(Handle h) { return CloseHandle(h) != FALSE; }
 };
 
+// Kernel objects that report failure as NULL (events, timers), unlike files.
+struct KernelObjectTraits {
+  using Handle = HANDLE;
+  static Handle Empty() { return nullptr; }
+  static bool Close(Handle h) { return CloseHandle(h) != FALSE; }
+};
+struct FindTraits {
+  using Handle = HANDLE;
+  static Handle Empty() { return INVALID_HANDLE_VALUE; }
+  static bool Close(Handle h) { return FindClose(h) != FALSE; }
+};
+struct BitmapTraits {
+  using Handle = HBITMAP;
+  static Handle Empty() { return nullptr; }
+  static bool Close(Handle h) { return DeleteObject(h) != FALSE; }
+};
+
 using UniqueFont = UniqueHandle<FontTraits>;
 using UniqueCursor = UniqueHandle<CursorTraits>;
 using IconOwner = UniqueHandle<IconTraits>;  // icons made by LoadImageW, not shared ones
 using UniqueHkey = UniqueHandle<RegistryKeyTraits>;
 using HookHandle = UniqueHandle<HookTraits>;
 using FileHandle = UniqueHandle<FileTraits>;
+using KernelObjectHandle = UniqueHandle<KernelObjectTraits>;
+using FindHandle = UniqueHandle<FindTraits>;
+using UniqueBitmap = UniqueHandle<BitmapTraits>;
 
 }  // namespace tarvelin

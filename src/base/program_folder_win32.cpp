@@ -1,4 +1,4 @@
-#include "shell/program_folder_win32.h"
+#include "base/program_folder_win32.h"
 
 #include <windows.h>
 

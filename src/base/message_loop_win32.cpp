@@ -1,4 +1,4 @@
-#include "shell/message_loop_win32.h"
+#include "base/message_loop_win32.h"
 
 #include <utility>
 

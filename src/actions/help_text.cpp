@@ -1,6 +1,6 @@
-#include "shell/help_text.h"
+#include "actions/help_text.h"
 
-#include "shell/command_runner.h"
+#include "base/command_runner.h"
 
 namespace tarvelin {
 

@@ -1,4 +1,4 @@
-#include "shell/text_win32.h"
+#include "base/text_win32.h"
 
 #include <windows.h>
 

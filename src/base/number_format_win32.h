@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 namespace tarvelin {
 

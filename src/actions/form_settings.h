@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "actions/action_list.h"
-#include "shell/settings_store.h"
+#include "base/settings_store.h"
 
 namespace tarvelin {
 
