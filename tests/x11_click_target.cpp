@@ -26,18 +26,16 @@ int main(int argc, char** argv) {
   attributes.override_redirect = True;  // stays exactly where it is put
   attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
   attributes.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | ExposureMask | StructureNotifyMask;
-  const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
-                                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
-                                      &attributes);
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, argc > 6 ? argv[6] : "click target");
   XMapRaised(display, window);
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {
-      case MapNotify:
-        std::fprintf(log, "ready %lu\n", window);
-        break;
+      case MapNotify: std::fprintf(log, "ready %lu\n", window); break;
       case ButtonPress:
       case ButtonRelease:
         std::fprintf(log, "%s %u %d %d\n", event.type == ButtonPress ? "press" : "release", event.xbutton.button,

@@ -6,8 +6,8 @@ namespace tarvelin {
 
 QStringList QtNameFilters(std::string_view pipeSeparated) {
   QStringList filters;
-  const QStringList parts = QString::fromUtf8(pipeSeparated.data(), static_cast<qsizetype>(pipeSeparated.size()))
-                                .split(QLatin1Char('|'));
+  const QStringList parts =
+      QString::fromUtf8(pipeSeparated.data(), static_cast<qsizetype>(pipeSeparated.size())).split(QLatin1Char('|'));
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QString description = parts[i];
     QString pattern = parts[i + 1];

@@ -124,6 +124,19 @@ namespace {
 
 [[noreturn]] void ThrowErrno(int error = errno) { throw StepFailure(FileErrorDescription(error)); }
 
+// ENOENT stands for a missing file and a missing folder alike; the report
+// tells them apart, as on Windows.
+[[noreturn]] void ThrowErrnoFor(const std::string& path, int error = errno) {
+  if (error == ENOENT) {
+    const std::size_t slash = path.find_last_of('/');
+    struct stat info {};
+    if (slash != std::string::npos && slash > 0 && ::stat(path.substr(0, slash).c_str(), &info) != 0) {
+      throw StepFailure(kPathNotFound);
+    }
+  }
+  ThrowErrno(error);
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int fd = -1) : fd_(fd) {}
@@ -226,7 +239,7 @@ std::atomic<unsigned> tempCounter{0};
 std::unique_ptr<FileReader> FileSystemLinux::OpenForReading(std::string_view path) {
   const std::string name(path);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno();
+  if (fd < 0) ThrowErrnoFor(name);
   auto reader = std::make_unique<LinuxReader>(fd);
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) throw StepFailure(kFileAccessError);
@@ -273,7 +286,7 @@ std::unique_ptr<FileReplacer> FileSystemLinux::CreateReplacing(std::string_view 
       ::fchmod(fd, mode);  // the old file's rights, or a new file's
       return replacer;
     }
-    if (errno != EEXIST || attempt >= 100) ThrowErrno();
+    if (errno != EEXIST || attempt >= 100) ThrowErrnoFor(target);
   }
 }
 

@@ -42,6 +42,7 @@ void ActionListModel::CreateColumns() {
 }
 
 void ActionListModel::OnRowsInserted(std::size_t firstPosition, std::size_t count) {
+  if (rowsChanging) rowsChanging();
   const int first = ClampedRows(firstPosition - 1);
   const int now = ClampedRows(list_.Count());
   if (now > shownRows_ && first <= shownRows_) {
@@ -58,6 +59,7 @@ void ActionListModel::OnRowsInserted(std::size_t firstPosition, std::size_t coun
 }
 
 void ActionListModel::OnRowsRemoved(std::size_t firstPosition, std::size_t count) {
+  if (rowsChanging) rowsChanging();
   const int first = ClampedRows(firstPosition - 1);
   const int now = ClampedRows(list_.Count());
   const int removed = shownRows_ - now;

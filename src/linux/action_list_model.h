@@ -25,7 +25,8 @@ class ActionListModel : public QAbstractTableModel, private ActionListObserver {
 
   // Told after the list's own selection changed.
   std::function<void()> selectionChanged;
-  // Told after rows came or went, when the view's selection may need mending.
+  // Told before and after the view learns that rows came or went.
+  std::function<void()> rowsChanging;
   std::function<void()> rowsChanged;
 
  private:

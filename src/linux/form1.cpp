@@ -1,5 +1,6 @@
 #include "linux/form1.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 #include <QTreeView>
 #include <algorithm>
 #include <chrono>
-#include <sys/stat.h>
 #include <utility>
 
 #include "files/file_dialog_qt.h"
@@ -197,13 +197,18 @@ void Form1::CreateControls() {
         view->header()->setStretchLastSection(false);
         view->header()->setSectionsMovable(false);
         view->viewport()->installEventFilter(this);
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
-          TakeViewSelection();
-        });
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged,
+                         [this] { TakeViewSelection(); });
         model_->selectionChanged = [this] {
           if (!syncingSelection_) SyncViewSelection();
         };
-        model_->rowsChanged = [this] { SyncViewSelection(); };
+        // While rows come and go the view moves its selection on its own;
+        // the list's selection is the one that counts, and is put back after.
+        model_->rowsChanging = [this] { syncingSelection_ = true; };
+        model_->rowsChanged = [this] {
+          syncingSelection_ = false;
+          SyncViewSelection();
+        };
         widget = view;
         break;
       }
@@ -243,16 +248,17 @@ void Form1::LayOut() {
     // parent, so their own coordinates already are relative to it.
     ControlWidget(design.id)->setGeometry(Px(design.left), Px(design.top), Px(design.width), Px(design.height));
   }
-  FitLabel(Control::lblXPosition);
-  FitLabel(Control::lblYPosition);
+  for (const ControlDesign& design : kControls) {
+    if (design.kind == ControlKind::kLabel) FitLabel(design.id);
+  }
   if (model_ && model_->ColumnsCreated()) {
     for (int i = 0; i < 4; ++i) ListView1()->header()->resizeSection(i, Px(kColumnWidthTwips));
   }
 }
 
 void Form1::FitLabel(Control label) {
-  // A position label is at least as wide as at design time and grows with a
-  // longer number.
+  // Labels size themselves to their text: at least as wide as designed, and
+  // a position label grows with a longer number.
   QLabel* widget = Label(label);
   const ControlDesign& design = DesignOf(label);
   const int width = std::max(Px(design.width), widget->fontMetrics().horizontalAdvance(widget->text()) + 1);
@@ -270,6 +276,14 @@ void Form1::ApplyColours() {
     QPalette own = widget->palette();
     switch (design.kind) {
       case ControlKind::kFrame:
+        // A plain frame in the window's colour, its caption on the line, as
+        // the design draws it; the style's own frame is shaded.
+        widget->setStyleSheet(QStringLiteral("QGroupBox { background-color: %1; border: 1px solid palette(mid);"
+                                             " border-radius: 2px; margin-top: 0.55em; }"
+                                             " QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                                             " padding: 0 2px; }")
+                                  .arg(background.name()));
+        [[fallthrough]];
       case ControlKind::kLabel:
       case ControlKind::kOption:
         own.setColor(QPalette::Window, background);
@@ -609,8 +623,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         QWidget* window = static_cast<QWidget*>(watched)->window();
         const bool ours = window == this || (qobject_cast<QMessageBox*>(window) && window->parentWidget() == this);
         // A key that a control passes on to its parent comes by again.
-        if (ours && QApplication::activeWindow() == window && (watched == QApplication::focusWidget() ||
-                                                              (!QApplication::focusWidget() && watched == window))) {
+        if (ours && QApplication::activeWindow() == window &&
+            (watched == QApplication::focusWidget() || (!QApplication::focusWidget() && watched == window))) {
           CaptureF6();
         }
       }

@@ -54,11 +54,11 @@ struct Form1Deps {
   std::function<double()> homePageDraw;
   std::function<void(std::string_view address)> openHomePage;  // xdg-open
   std::function<NumberFormat()> numberFormat;
-  std::function<void(double seconds)> splashWait;  // WaitSeconds
-  std::function<void()> endProgram;                // EndEventLoops
-  Mouse* mouse = nullptr;                          // XTest
-  KeyboardHook* hook = nullptr;                    // XInput 2 raw keys
-  Waiter* waiter = nullptr;                        // QtWaiter
+  std::function<void(double seconds)> splashWait;                   // WaitSeconds
+  std::function<void()> endProgram;                                 // EndEventLoops
+  Mouse* mouse = nullptr;                                           // XTest
+  KeyboardHook* hook = nullptr;                                     // XInput 2 raw keys
+  Waiter* waiter = nullptr;                                         // QtWaiter
   std::function<std::optional<PointerPosition>()> pointerPosition;  // XQueryPointer
   std::function<std::unique_ptr<FileDialogPort>(QWidget* owner)> fileDialog;
   std::function<bool()> trayAvailable;  // a notification area exists

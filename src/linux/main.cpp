@@ -1,10 +1,10 @@
 // The Linux edition: Form1 on Qt Widgets, input through X11.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "actions/action_list.h"
 #include "linux/form1.h"

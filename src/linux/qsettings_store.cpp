@@ -8,11 +8,11 @@ QString Key(std::string_view name) { return QString::fromUtf8(name.data(), stati
 }  // namespace
 
 QSettingsStore::QSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kSettingsOrganisation,
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganisation,
                                             kSettingsApplication)) {}
 
 QSettingsStore::QSettingsStore(const QString& fileName)
-    : settings_(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(fileName, QSettings::NativeFormat)) {}
 
 std::string QSettingsStore::ReadSetting(std::string_view name, std::string_view defaultValue) {
   // Another copy of the program may have written since this one started.

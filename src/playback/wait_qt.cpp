@@ -56,9 +56,9 @@ bool WaitSeconds(double seconds) {
   if (!(seconds > 0)) return true;
   // Far beyond any wait a user means; keeps the clock arithmetic in range.
   const double capped = seconds < 1e9 ? seconds : 1e9;
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped)) +
-      Clock::duration(1);  // the conversion may round down: never early
+  const auto deadline = Clock::now() +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped)) +
+                        Clock::duration(1);  // the conversion may round down: never early
   for (;;) {
     if (!YieldToEventLoop()) return false;
     const auto remaining = deadline - Clock::now();

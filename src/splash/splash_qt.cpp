@@ -1,12 +1,12 @@
 #include "splash/splash_qt.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "shell/message_box.h"
 
@@ -56,9 +56,8 @@ Splash::Splash(SettingsStore& settings, SplashWait wait, NumberFormat format)
   font.setPointSizeF(kCheck1FontPoints);
   font.setBold(true);
   check1_->setFont(font);
-  QObject::connect(check1_, &QCheckBox::clicked, [this](bool checked) {
-    settings_.WriteSetting(kSettingShowAgain, ShowAgainText(checked));
-  });
+  QObject::connect(check1_, &QCheckBox::clicked,
+                   [this](bool checked) { settings_.WriteSetting(kSettingShowAgain, ShowAgainText(checked)); });
 }
 
 int Splash::Px(int twips) const { return twips * logicalDpiX() / 1440; }
@@ -113,9 +112,9 @@ void Splash::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
   for (const TwipLine& line : layout_.lines) painter.drawLine(Px(line.x1), Px(line.y1), Px(line.x2), Px(line.y2));
   if (!picture_.isNull()) {
-    painter.drawImage(QRect(0, 0, Px(picture_.width() * kTwipsPerPixelAt96Dpi),
-                            Px(picture_.height() * kTwipsPerPixelAt96Dpi)),
-                      picture_);
+    painter.drawImage(
+        QRect(0, 0, Px(picture_.width() * kTwipsPerPixelAt96Dpi), Px(picture_.height() * kTwipsPerPixelAt96Dpi)),
+        picture_);
   }
 }
 
