@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "base/texts.h"
 
 namespace tarvelin {
 namespace {
