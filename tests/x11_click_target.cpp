@@ -5,13 +5,39 @@
 //   release <button> <root x> <root y>
 //   key <keysym name> <state>
 // Usage: x11_click_target LOGFILE X Y WIDTH HEIGHT [TITLE]
+//        x11_click_target --close WINDOW
+// The second form asks a window to close as a window manager's close box
+// does (WM_DELETE_WINDOW), for displays that have no window manager.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Close(const char* windowText) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  const Window window = std::strtoul(windowText, nullptr, 0);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--close") == 0) return Close(argv[2]);
   if (argc < 6) {
     std::fprintf(stderr, "usage: %s LOGFILE X Y WIDTH HEIGHT [TITLE]\n", argv[0]);
     return 2;
