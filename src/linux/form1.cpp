@@ -281,7 +281,7 @@ void Form1::ApplyColours() {
         widget->setStyleSheet(QStringLiteral("QGroupBox { background-color: %1; border: 1px solid palette(mid);"
                                              " border-radius: 2px; margin-top: 0.55em; }"
                                              " QGroupBox::title { subcontrol-origin: margin; left: 6px;"
-                                             " padding: 0 2px; }")
+                                             " padding: 0 2px; } QLabel, QRadioButton { background-color: %1; }")
                                   .arg(background.name()));
         [[fallthrough]];
       case ControlKind::kLabel:
