@@ -111,6 +111,8 @@ Form1::Form1(Form1Deps deps)
   CreateControls();
   LayOut();
   cSysTray1_.Events().MouseUp = [this](std::int16_t, std::int32_t) { RestoreFromTray(); };
+  // Sees every event of the program first: the key preview for F6, the
+  // list's Delete key, the wait field's loss of focus, the pointer's moves.
   qApp->installEventFilter(this);
 }
 
@@ -196,7 +198,6 @@ void Form1::CreateControls() {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->header()->setStretchLastSection(false);
         view->header()->setSectionsMovable(false);
-        view->viewport()->installEventFilter(this);
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged,
                          [this] { TakeViewSelection(); });
         model_->selectionChanged = [this] {
@@ -221,7 +222,6 @@ void Form1::CreateControls() {
                             design.kind == ControlKind::kList || design.kind == ControlKind::kOption;
     widget->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
     widget->setMouseTracking(true);
-    widget->installEventFilter(this);
   }
   // Tab order runs by the design table, which is in tab order.
   QWidget* previous = nullptr;
