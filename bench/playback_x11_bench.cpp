@@ -9,6 +9,7 @@
 //   hot key  Ctrl+S by XTest from a second connection to the end of a run
 //            whose waits are 0
 // Run under a display: tools/x11-exec build/native/playback_x11_bench
+#include <sys/resource.h>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 #include "bench_support.h"
@@ -259,13 +259,13 @@ int Main(int argc, char** argv) {
 
   std::vector<double> player, bare;
   // Alternating, so that a slower stretch of the machine hurts both.
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 9; ++round) {
     if (round % 2 == 0) {
-      player.push_back(PlayerActionsPerSecond(pointer.Get(), 1500));
-      bare.push_back(BareActionsPerSecond(pointer.Get(), 1500));
+      player.push_back(PlayerActionsPerSecond(pointer.Get(), 3000));
+      bare.push_back(BareActionsPerSecond(pointer.Get(), 3000));
     } else {
-      bare.push_back(BareActionsPerSecond(pointer.Get(), 1500));
-      player.push_back(PlayerActionsPerSecond(pointer.Get(), 1500));
+      bare.push_back(BareActionsPerSecond(pointer.Get(), 3000));
+      player.push_back(PlayerActionsPerSecond(pointer.Get(), 3000));
     }
   }
   std::vector<double> ratios;

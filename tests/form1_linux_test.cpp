@@ -518,5 +518,45 @@ TEST(Form1Linux, ASkinFileBesideTheProgramTurnsTheWindowButtonFace) {
   EXPECT_EQ(form.Pointer().shape(), Qt::ArrowCursor);
 }
 
+// A 16 x 16 cursor file with its hot spot at (3, 1): one 32-bit image.
+std::string HandCursorFile() {
+  std::string bytes;
+  const auto u16 = [&](int v) { bytes += static_cast<char>(v & 0xFF), bytes += static_cast<char>((v >> 8) & 0xFF); };
+  const auto u32 = [&](int v) { u16(v & 0xFFFF), u16((v >> 16) & 0xFFFF); };
+  const int image = 40 + 16 * 16 * 4 + 16 * 4;
+  u16(0), u16(2), u16(1);                                          // a cursor file of one image
+  bytes += '\x10', bytes += '\x10', bytes += '\0', bytes += '\0';  // 16 x 16
+  u16(3), u16(1), u32(image), u32(22);                             // hot spot, size, offset
+  u32(40), u32(16), u32(32), u16(1), u16(32), u32(0), u32(16 * 16 * 4), u32(0), u32(0), u32(0), u32(0);
+  for (int i = 0; i < 16 * 16; ++i) u32(static_cast<int>(0xFF0000FFu));  // opaque red
+  for (int i = 0; i < 16 * 4; ++i) bytes += '\0';                        // the AND mask: all shown
+  return bytes;
+}
+
+TEST(Form1Linux, ButtonsShowTheHandAndTheWindowTheArrowWhileOthersLeaveItAsItWas) {
+  Rig rig;
+  WriteAll(rig.folder.filePath(QStringLiteral("HAND-M.CUR")).toStdString(), HandCursorFile());
+  Form1& form = rig.Make();
+  ASSERT_TRUE(form.HasHandPointer());
+  const auto enter = [&](QWidget* widget) {
+    QEvent event(QEvent::Enter);
+    QCoreApplication::sendEvent(widget, &event);
+    return form.Pointer().shape();
+  };
+  EXPECT_EQ(enter(form.Button(Control::PushButton5)), Qt::BitmapCursor);
+  EXPECT_EQ(form.Pointer().hotSpot(), QPoint(3, 1));
+  // Reached from a button, the options and the position labels keep the hand.
+  EXPECT_EQ(enter(form.Option(Control::Option2)), Qt::BitmapCursor);
+  EXPECT_EQ(enter(form.Label(Control::lblXPosition)), Qt::BitmapCursor);
+  EXPECT_EQ(form.Text1()->cursor().shape(), Qt::BitmapCursor);  // one setting for every control
+  EXPECT_EQ(enter(form.Label(Control::Label1)), Qt::ArrowCursor);
+  EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
+  EXPECT_EQ(enter(form.ListView1()->viewport()), Qt::ArrowCursor);
+  EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
+  EXPECT_EQ(enter(form.ControlWidget(Control::Frame3)), Qt::ArrowCursor);
+  EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
+  EXPECT_EQ(enter(&form), Qt::ArrowCursor);
+}
+
 }  // namespace
 }  // namespace tarvelin
