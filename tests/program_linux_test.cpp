@@ -157,11 +157,29 @@ class Program {
   void Focus() const { Shell("xdotool windowfocus --sync " + MainWindow()); }
   pid_t Pid() const { return pid_; }
   void Forget() { pid_ = -1; }
+  // Ends the program the polite way first: its icon then leaves the tray
+  // host properly, and the host lives on for the next test.
   void Kill() {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    Reap(pid_);
+    ::kill(pid_, SIGTERM);
+    if (Reap(pid_, 10) < 0) {
+      ::kill(pid_, SIGKILL);
+      Reap(pid_);
+    }
     pid_ = -1;
+  }
+  // What is on the screen, for a failure's message.
+  std::string Describe() const {
+    std::string out = "windows of the program:";
+    for (const std::string& w : Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " ''"))) {
+      const Geometry g = GeometryOf(w);
+      out += "\n  " + w + " '" + Lines(Capture("xdotool getwindowname " + w) + "\n").front() + "' " +
+             std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+             std::to_string(g.y);
+    }
+    out += "\ntray host: " +
+           (Capture("xdotool search --classname trayer").empty() ? std::string("none") : std::string("running"));
+    return out;
   }
   fs::path SettingsFile() const { return home_ / "config" / "Brennick" / "Tarvelin.conf"; }
 
@@ -251,7 +269,7 @@ TEST_F(ProgramLinuxTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSTypedE
 
   // Start: the window goes into the tray and the target gets the clicks.
   program.Click(Control::PushButton5);
-  ASSERT_TRUE(PollFor([&] { return program.MainWindow().empty(); }));
+  ASSERT_TRUE(PollFor([&] { return program.MainWindow().empty(); })) << program.Describe();
   ASSERT_TRUE(PollFor([&] { return TargetLines("release").size() >= 8; }));
   const std::vector<std::string> cycle = {"750 150", "800 200", "850 250", "850 250"};
   const std::vector<std::string> presses = TargetLines("press");
@@ -287,7 +305,7 @@ TEST_F(ProgramLinuxTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSTypedE
 }
 
 TEST_F(ProgramLinuxTest, TheTrayIconBringsTheWindowBackDuringARun) {
-  const std::string trayHost = Lines(Capture("xdotool search --classname trayer")).front();
+  ASSERT_FALSE(Capture("xdotool search --classname trayer").empty()) << "no tray host";
   // Rows that only move the pointer, far from the tray.
   WriteSettings("[General]\nShowAgain=1\nActions=" +
                 EncodeActions({{"20", "20", "1", "No Action"}, {"30", "30", "1", "No Action"}}) + "\n");
@@ -295,7 +313,7 @@ TEST_F(ProgramLinuxTest, TheTrayIconBringsTheWindowBackDuringARun) {
   program.Start();
   ASSERT_FALSE(program.WaitForMainWindow().empty());
   program.Click(Control::PushButton5);
-  ASSERT_TRUE(PollFor([&] { return program.MainWindow().empty(); }));
+  ASSERT_TRUE(PollFor([&] { return program.MainWindow().empty(); })) << program.Describe();
   // The icon is the tray host's one child.
   std::string icon;
   ASSERT_TRUE(PollFor([&] {
@@ -319,7 +337,6 @@ TEST_F(ProgramLinuxTest, TheTrayIconBringsTheWindowBackDuringARun) {
       ASSERT_TRUE(PollFor([&] { return program.MainWindow().empty(); }));
     }
   }
-  (void)trayHost;
   CloseBox(program.MainWindow());
   EXPECT_EQ(Reap(program.Pid()), 0);
   program.Forget();
