@@ -121,12 +121,23 @@ class Program {
   explicit Program(const fs::path& home) : home_(home) {}
   ~Program() { Kill(); }
 
-  void Start() {
+  void Start(const std::string& sessionType = "x11") {
     pid_ = Spawn({TARVELIN_PROGRAM}, {{"HOME", home_.string()},
                                       {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                                      {"XDG_SESSION_TYPE", "x11"},
+                                      {"XDG_SESSION_TYPE", sessionType},
                                       {"QT_QPA_PLATFORMTHEME", ""},
                                       {"LANG", "C.UTF-8"}});
+  }
+  // The program's visible windows titled `title`, other than the main one
+  // and the tray icon's.
+  std::vector<std::string> OtherWindows(const std::string& title) const {
+    std::vector<std::string> found;
+    const std::string main = MainWindow();
+    for (const std::string& w :
+         Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name '^" + title + "$'"))) {
+      if (w != main && GeometryOf(w).width > 64) found.push_back(w);
+    }
+    return found;
   }
   // The main window (the splash has the same title, but is smaller).
   std::string MainWindow(bool visible = true) const {
@@ -374,6 +385,27 @@ TEST_F(ProgramLinuxTest, FirstStartShowsTheSplashStoresTheWaitAndLoadsAWindowsEd
   const std::string stored = StoredActions(program);
   EXPECT_NE(stored.find("Caf\xC3\xA9"), std::string::npos) << stored;
   EXPECT_NE(stored.find("30||MySeparator12||40"), std::string::npos) << stored;
+}
+
+TEST_F(ProgramLinuxTest, UnderAWaylandSessionItSaysSoOnceAtStart) {
+  WriteSettings("[General]\nShowAgain=1\n");
+  for (const char* session : {"x11", "wayland"}) {
+    SCOPED_TRACE(session);
+    Program program(home);
+    program.Start(session);
+    ASSERT_FALSE(program.WaitForMainWindow().empty());
+    const bool wayland = std::string(session) == "wayland";
+    std::vector<std::string> boxes;
+    PollFor([&] { return !(boxes = program.OtherWindows("Tarvelin")).empty(); }, wayland ? 30.0 : 2.0);
+    EXPECT_EQ(boxes.size(), wayland ? 1u : 0u);
+    if (!boxes.empty()) {
+      Shell("xdotool windowfocus --sync " + boxes.front() + " key Return");
+      EXPECT_TRUE(PollFor([&] { return program.OtherWindows("Tarvelin").empty(); }));
+    }
+    CloseBox(program.MainWindow());
+    EXPECT_EQ(Reap(program.Pid()), 0);
+    program.Forget();
+  }
 }
 
 TEST_F(ProgramLinuxTest, ADamagedSettingsFileIsNoObstacle) {
