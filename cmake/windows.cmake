@@ -6,6 +6,11 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 if(MINGW)
   # One self-contained .exe: no libstdc++, libgcc or winpthread DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # The shipped build (windows-release) is a small download: unused functions
+  # and data are dropped at link time and the symbols stripped, which with -Os
+  # leaves under a third of a plain Release build's size.
+  add_compile_options("$<$<CONFIG:MinSizeRel>:-ffunction-sections;-fdata-sections>")
+  add_link_options("$<$<CONFIG:MinSizeRel>:-Wl,--gc-sections;-s>")
 endif()
 
 set(TARVELIN_WIN32_LIBS user32 gdi32 comctl32 comdlg32 shell32 ole32 oleaut32 uuid advapi32 shlwapi windowscodecs)
@@ -18,6 +23,9 @@ target_link_libraries(tarvelin_win32 PUBLIC tarvelin_core ${TARVELIN_WIN32_LIBS}
 # Resources (icon, manifest, version) go into the program and into every test
 # executable, so tests see the same icons and common controls as the program.
 add_library(tarvelin_resources OBJECT ${PROJECT_SOURCE_DIR}/src/shell/tarvelin.rc)
+# The version resource reads the project's version from a generated header.
+configure_file(${PROJECT_SOURCE_DIR}/src/shell/version.h.in ${PROJECT_BINARY_DIR}/generated/version.h @ONLY)
+target_include_directories(tarvelin_resources PRIVATE ${PROJECT_BINARY_DIR}/generated)
 
 add_executable(tarvelin WIN32 ${PROJECT_SOURCE_DIR}/src/shell/winmain_win32.cpp $<TARGET_OBJECTS:tarvelin_resources>)
 target_link_libraries(tarvelin PRIVATE tarvelin_win32)
@@ -54,6 +62,11 @@ if(TARVELIN_TESTS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   endforeach()
+  # Installs and starts the shipped packages; tests/package/run makes them
+  # first, so ctest leaves this one out.
+  add_executable(package_win32_test ${PROJECT_SOURCE_DIR}/tests/package/package_win32_test.cpp
+                                    $<TARGET_OBJECTS:tarvelin_resources>)
+  target_link_libraries(package_win32_test PRIVATE tarvelin_win32 msi version ${TARVELIN_GTEST_LIBS})
   # Tests that drive the real program need the .exe built first.
   file(GLOB TARVELIN_WIN32_BENCHES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_win32_bench.cpp)
   foreach(src ${TARVELIN_WIN32_BENCHES})

@@ -298,6 +298,16 @@ TEST_F(FileCommandsTest, AFileTooLargeForMemoryIsReportedNotLoaded) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
+TEST_F(FileCommandsTest, AFileThatEndsBeforeItsLengthIsReportedAtTheReadAndAddsNothing) {
+  // Being rewritten: shorter at the read than when its length was taken.
+  list.Append(Action{"0", "0", "0", "No Action"});
+  files.files["rewritten"] = "1,2,3,Single Click\r\n4,5,6,No A";
+  files.length = files.files["rewritten"].size() + 20;
+  Load("rewritten");
+  EXPECT_THAT(BoxTexts(), ElementsAre(Report("Input past end of file", kLoadHandler, 114)));
+  EXPECT_EQ(list.Rows(), (std::vector<Action>{{"0", "0", "0", "No Action"}}));
+}
+
 TEST_F(FileCommandsTest, AMissingFileIsReportedAsNotFound) {
   Load("C:\\nowhere.txt");
   ASSERT_FALSE(boxes.shown.empty());

@@ -174,6 +174,53 @@ TEST_F(FileIoTest, PathsLongerThanMaxPathWork) {
   EXPECT_THAT(boxes_.shown, IsEmpty());
 }
 
+// The disk's files, except that each file is cut to `keep` bytes by another
+// writer after its length was taken and before it is read.
+class ShrinkingBeforeRead : public FileSystemPort {
+ public:
+  explicit ShrinkingBeforeRead(std::size_t keep) : keep_(keep) {}
+
+  std::unique_ptr<FileReader> OpenForReading(std::string_view path) override {
+    return std::make_unique<Reader>(files_.OpenForReading(path), Widen(path), keep_);
+  }
+  std::unique_ptr<FileReplacer> CreateReplacing(std::string_view path) override { return files_.CreateReplacing(path); }
+
+ private:
+  struct Reader : FileReader {
+    Reader(std::unique_ptr<FileReader> real, std::wstring path, std::size_t keep)
+        : real(std::move(real)), path(std::move(path)), keep(keep) {}
+    std::uint64_t Length() override { return real->Length(); }
+    std::size_t Read(char* buffer, std::size_t size) override {
+      FileHandle writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+      LARGE_INTEGER at{};
+      at.QuadPart = static_cast<LONGLONG>(keep);
+      EXPECT_TRUE(writer.Valid() && SetFilePointerEx(writer.Get(), at, nullptr, FILE_BEGIN) &&
+                  SetEndOfFile(writer.Get()));
+      return real->Read(buffer, size);
+    }
+    void Close() override { real->Close(); }
+    std::unique_ptr<FileReader> real;
+    std::wstring path;
+    std::size_t keep;
+  };
+
+  FileSystemWin32 files_;
+  std::size_t keep_;
+};
+
+TEST_F(FileIoTest, AFileCutShortWhileBeingReadIsReportedAndAddsNothing) {
+  const std::string text = "1,2,3,Single Click\r\n4,5,6,No Action\r\n";
+  WriteBytes(Path(L"rewritten.txt"), text);
+  ShrinkingBeforeRead shrinking(text.find("\r\n") + 2);  // one whole row would still be there
+  FileCommandPorts ports{list_, dialog_, shrinking, Utf8ToAnsi, AnsiToUtf8, boxes_};
+  dialog_.choice = Narrow(Path(L"rewritten.txt"));
+  PushButton9_Click(ports);
+  EXPECT_THAT(BoxTexts(), ElementsAre(ErrorReportText(kInputPastEndOfFile, kLoadHandler, 114)));
+  EXPECT_EQ(list_.Count(), 0u);
+  EXPECT_EQ(ReadBytes(Path(L"rewritten.txt")), "1,2,3,Single Click\r\n");  // the cut really happened
+}
+
 TEST(FileErrorDescription, MapsWin32Errors) {
   const std::pair<DWORD, std::string_view> cases[] = {
       {ERROR_FILE_NOT_FOUND, kFileNotFound},

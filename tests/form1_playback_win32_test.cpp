@@ -52,11 +52,53 @@ struct Form1Rig {
   }
   ~Form1Rig() { SetMessageFilter(nullptr); }
 
-  void ClickPushButton5() {
-    SendMessageW(form->Hwnd(), WM_COMMAND, MAKEWPARAM(static_cast<int>(Control::PushButton5), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(form->PushButton5()));
+  void Click(Control button) {
+    SendMessageW(form->Hwnd(), WM_COMMAND, MAKEWPARAM(static_cast<int>(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(form->ControlHwnd(button)));
   }
+  void ClickPushButton5() { Click(Control::PushButton5); }
 };
+
+// A window of our own that counts the left clicks it receives, at a place
+// the main window and the tray's stand-in window do not cover.
+class ClickTarget {
+ public:
+  static constexpr RECT kPlace{40, 840, 160, 960};
+
+  ClickTarget() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    wc.lpszClassName = L"TarvelinClickTarget";
+    RegisterClassW(&wc);
+    clicks_ = 0;
+    hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, kPlace.left,
+                            kPlace.top, kPlace.right - kPlace.left, kPlace.bottom - kPlace.top, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+  }
+  ~ClickTarget() { DestroyWindow(hwnd_); }
+  ClickTarget(const ClickTarget&) = delete;
+  ClickTarget& operator=(const ClickTarget&) = delete;
+
+  HWND Hwnd() const { return hwnd_; }
+  int Clicks() const { return clicks_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) ++clicks_;
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  static inline int clicks_ = 0;
+  HWND hwnd_ = nullptr;
+};
+
+// Ends a run that would otherwise never end, as the hot key does.
+void CALLBACK StopRunaway(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SharedPlaybackState().stopRequested = true;
+}
 
 TEST(Form1PlaybackWin32, StartHidesTheFormAndAStopClickBringsItBackWithTheFocus) {
   Form1Rig rig;
@@ -100,6 +142,46 @@ TEST(Form1PlaybackWin32, StartWithAnEmptyListShowsTheMessageOnly) {
   EXPECT_EQ(Text(rig.form->PushButton5()), L"Start Running (Press Ctrl + Alt + S To Stop)");
   EXPECT_TRUE(IsWindowVisible(rig.form->Hwnd()));
   EXPECT_FALSE(KeyboardHookInstalled());
+}
+
+TEST(Form1PlaybackWin32, EmptyingTheListDuringARunEndsItWithoutAClickAndBringsTheWindowBack) {
+  struct Case {
+    const char* what;
+    bool stopClick;  // the user also clicks Stop once the list is empty
+  } const cases[] = {{"list cleared", false}, {"list cleared, then Stop", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form1Rig rig;
+    ClickTarget target;
+    ASSERT_TRUE(target.Hwnd());
+    const POINT spot{(ClickTarget::kPlace.left + ClickTarget::kPlace.right) / 2,
+                     (ClickTarget::kPlace.top + ClickTarget::kPlace.bottom) / 2};
+    rig.list.Append({std::to_string(spot.x), std::to_string(spot.y), "2", "Single Click"});
+    int clicksBeforeClear = -1;
+    Later(200, [&] {
+      // Back through the tray, as the user must to reach the list.
+      rig.form->RestoreFromTray();
+      clicksBeforeClear = target.Clicks();
+      rig.Click(Control::PushButton4);
+      if (c.stopClick) rig.ClickPushButton5();
+    });
+    const UINT_PTR safety = SetTimer(nullptr, 0, 10000, StopRunaway);
+    rig.ClickPushButton5();  // returns when the run has ended
+    KillTimer(nullptr, safety);
+    WaitSeconds(0.3);  // any click the run made reaches the target meanwhile
+
+    EXPECT_EQ(clicksBeforeClear, 1);  // row 1's own click, before the list was emptied
+    EXPECT_EQ(target.Clicks(), 1);
+    EXPECT_TRUE(rig.boxes.shown.empty());
+    EXPECT_TRUE(rig.list.Empty());
+    EXPECT_EQ(Text(rig.form->PushButton5()), L"Start Running (Press Ctrl + Alt + S To Stop)");
+    EXPECT_TRUE(IsWindowVisible(rig.form->Hwnd()));
+    EXPECT_FALSE(rig.form->HiddenInTray());
+    EXPECT_FALSE(KeyboardHookInstalled());
+    EXPECT_EQ(SharedPlaybackState().stopRequested, c.stopClick);
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == rig.form->Hwnd() || IsChild(rig.form->Hwnd(), focus));
+  }
 }
 
 TEST(Form1PlaybackWin32, ClosingDuringARunEndsTheRunAndRemovesTheHook) {

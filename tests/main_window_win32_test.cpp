@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
+#include "playback/wait_win32.h"
 #include "shell/message_loop_win32.h"
 #include "shell/settings_codec.h"
 #include "shell/text_win32.h"
@@ -98,6 +104,54 @@ void WriteCursorFile(const std::filesystem::path& path) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A 2 x 2 picture in the program folder's Splash folder, so that Form_Load
+// shows the splash and waits.
+void WriteSplashPicture(const std::filesystem::path& programFolder) {
+  std::filesystem::create_directories(programFolder / "Splash");
+  std::string bytes;
+  const auto u16 = [&](unsigned v) { bytes += static_cast<char>(v & 0xFF), bytes += static_cast<char>(v >> 8); };
+  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  bytes += "BM", u32(54 + 16), u32(0), u32(54);
+  u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(2835), u32(2835), u32(0), u32(0);
+  bytes += std::string(16, '\x40');  // two rows of two pixels, each row padded to 8 bytes
+  std::ofstream(programFolder / "Splash" / "s.bmp", std::ios::binary) << bytes;
+}
+
+// Handles messages until `done` holds; false when 15 seconds pass first.
+template <typename Done>
+bool PollUntil(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + 15000;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    WaitSeconds(0.05);
+  }
+  return true;
+}
+
+// Presses the keys in order through the system's input queue and releases
+// them in reverse, handling messages in between.
+void PressKeys(std::initializer_list<WORD> keys) {
+  const auto send = [](WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(INPUT));
+    WaitSeconds(0.05);
+  };
+  for (WORD vk : keys) send(vk, false);
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) send(*it, true);
+}
+
+// Settings that can act when one of them is read, as another program may.
+struct ObservedSettings : FakeSettingsStore {
+  std::function<void(std::string_view name)> onRead;
+  std::string ReadSetting(std::string_view name, std::string_view defaultValue) override {
+    if (onRead) onRead(name);
+    return FakeSettingsStore::ReadSetting(name, defaultValue);
+  }
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -119,8 +173,30 @@ class MainWindowTest : public ::testing::Test {
     if (adjust) adjust(deps);
     form_ = std::make_unique<MainWindow>(std::move(deps));
     EXPECT_TRUE(form_->Create(GetModuleHandleW(nullptr)));
-    SetMessageFilter([this](MSG& msg) { return form_ && form_->PreTranslateMessage(msg); });
+    SetMessageFilter([this](MSG& msg) {
+      if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) keyUps_.push_back(static_cast<WORD>(msg.wParam));
+      return form_ && form_->PreTranslateMessage(msg);
+    });
     return *form_;
+  }
+
+  // Gives `control` the keyboard focus in the foreground window, as a click
+  // on it would.
+  void FocusFromOutside(HWND control) {
+    EXPECT_TRUE(PollUntil([&] {
+      if (GetForegroundWindow() != form_->Hwnd()) SetForegroundWindow(form_->Hwnd());
+      if (GetFocus() != control) SetFocus(control);
+      return GetForegroundWindow() == form_->Hwnd() && GetFocus() == control;
+    }));
+  }
+
+  // Real key presses: returns once the window has seen the first key let go
+  // (the last released), so everything they caused has been handled.
+  void Type(std::initializer_list<WORD> keys) {
+    keyUps_.clear();
+    PressKeys(keys);
+    const WORD last = *keys.begin();
+    EXPECT_TRUE(PollUntil([&] { return std::find(keyUps_.begin(), keyUps_.end(), last) != keyUps_.end(); }));
   }
 
   void Click(Control button) {
@@ -138,11 +214,12 @@ class MainWindowTest : public ::testing::Test {
   }
 
   ActionList list_;
-  FakeSettingsStore settings_;
+  ObservedSettings settings_;
   ScriptedBoxes boxes_;
   std::filesystem::path folder_ = TempFolder();
   std::vector<std::wstring> opened_;
   int ended_ = 0;
+  std::vector<WORD> keyUps_;
   std::unique_ptr<MainWindow> form_;
 };
 
@@ -164,6 +241,12 @@ TEST_F(MainWindowTest, ControlsHaveTheirCaptionsPlacesAndFontsAt96Dpi) {
     const wchar_t* caption;
     LONG left, top, width, height;  // pixels at 96 DPI: twips / 15
     LONG fontHeight;
+  };
+  // Sized to their text, or pushed along by a label that is: the table's
+  // place and size are the least they take.
+  const auto fitted = [](Control c) {
+    return c == Control::Label4 || c == Control::lblXPosition || c == Control::Label6 || c == Control::lblYPosition ||
+           c == Control::Label1 || c == Control::Text1 || c == Control::Label2;
   };
   const Case cases[] = {
       {Control::Frame1, L"Current Mouse Position (Press F6)", 8, 8, 520, 47, -12},
@@ -194,10 +277,16 @@ TEST_F(MainWindowTest, ControlsHaveTheirCaptionsPlacesAndFontsAt96Dpi) {
     ASSERT_TRUE(hwnd) << static_cast<int>(c.control);
     EXPECT_EQ(WindowText(hwnd), c.caption);
     const RECT r = ClientRectOf(form.Hwnd(), hwnd);
-    EXPECT_EQ(r.left, c.left) << Narrow(c.caption);
     EXPECT_EQ(r.top, c.top) << Narrow(c.caption);
-    EXPECT_EQ(r.right - r.left, c.width) << Narrow(c.caption);
-    EXPECT_EQ(r.bottom - r.top, c.height) << Narrow(c.caption);
+    if (fitted(c.control)) {
+      EXPECT_GE(r.left, c.left) << Narrow(c.caption);
+      EXPECT_GE(r.right - r.left, c.width) << Narrow(c.caption);
+      EXPECT_GE(r.bottom - r.top, c.height) << Narrow(c.caption);
+    } else {
+      EXPECT_EQ(r.left, c.left) << Narrow(c.caption);
+      EXPECT_EQ(r.right - r.left, c.width) << Narrow(c.caption);
+      EXPECT_EQ(r.bottom - r.top, c.height) << Narrow(c.caption);
+    }
     LOGFONTW font{};
     ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof(font), &font));
     EXPECT_STREQ(font.lfFaceName, L"Arial");
@@ -235,6 +324,69 @@ TEST_F(MainWindowTest, ADpiChangeLaysTheWindowOutAgain) {
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form.PushButton5(), WM_GETFONT, 0, 0)), sizeof(font), &font);
   EXPECT_EQ(font.lfHeight, -23);  // 11.25 pt at 144 DPI
   EXPECT_EQ(ListView_GetColumnWidth(form.ListView(), 0), 180);
+}
+
+SIZE TextExtentIn(HWND control) {
+  const std::wstring text = WindowText(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return extent;
+}
+
+TEST_F(MainWindowTest, LabelsFitTheirTextInTheirOwnFontAtEachDpi) {
+  // DejaVu Sans is wider than the labels' designed widths; Arial fits them.
+  for (const wchar_t* face : {L"Arial", L"DejaVu Sans"}) {
+    SCOPED_TRACE(Narrow(face));
+    MainWindow& form = Open([&](MainWindowDeps& deps) { deps.fontFace = face; });
+    for (UINT dpi : {96u, 144u}) {
+      SCOPED_TRACE(dpi);
+      if (dpi != 96) {
+        RECT suggested{10, 10, 900, 900};
+        SendMessageW(form.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      }
+      struct Case {
+        Control label;
+        const wchar_t* caption;
+        LONG designWidth;  // twips
+      } const cases[] = {
+          {Control::Label4, L"X Position:", 900},
+          {Control::Label6, L"Y Position: ", 930},
+          {Control::Label1, L"Wait:", 435},
+          {Control::Label2, L"seconds after action", 1755},
+      };
+      for (const Case& c : cases) {
+        HWND label = form.ControlHwnd(c.label);
+        EXPECT_EQ(WindowText(label), c.caption);
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), sizeof(font), &font);
+        EXPECT_STREQ(font.lfFaceName, face);
+        const SIZE text = TextExtentIn(label);
+        const RECT r = ClientRectOf(form.Hwnd(), label);
+        EXPECT_GE(r.right - r.left, text.cx) << Narrow(c.caption);
+        EXPECT_GE(r.bottom - r.top, text.cy) << Narrow(c.caption);
+        EXPECT_GE(r.right - r.left, MulDiv(c.designWidth, static_cast<int>(dpi), 1440)) << Narrow(c.caption);
+        if (std::wstring_view(face) == L"DejaVu Sans") {
+          // Otherwise this face would test nothing.
+          EXPECT_GT(text.cx, MulDiv(c.designWidth, static_cast<int>(dpi), 1440)) << Narrow(c.caption);
+        }
+      }
+      // A grown label pushes the controls after it along; none overlaps the next.
+      const std::vector<std::vector<Control>> rows = {
+          {Control::Label4, Control::lblXPosition, Control::Label6, Control::lblYPosition},
+          {Control::Label1, Control::Text1, Control::Label2}};
+      for (const auto& row : rows) {
+        for (std::size_t i = 1; i < row.size(); ++i) {
+          EXPECT_GT(ClientRectOf(form.Hwnd(), form.ControlHwnd(row[i])).left,
+                    ClientRectOf(form.Hwnd(), form.ControlHwnd(row[i - 1])).right)
+              << static_cast<int>(row[i]);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(MainWindowTest, FocusStartsInTheWaitFieldAndTabFollowsTheTable) {
@@ -322,6 +474,44 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectedRowWhateverTheModifiers) {
   list_.Select(std::nullopt);
   Key(form.ListView(), VK_DELETE);
   EXPECT_EQ(list_.Count(), 3u);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MainWindowTest, AltDeleteFromTheKeyboardRemovesTheSelectedRow) {
+  MainWindow& form = Open();
+  form.Show();
+  Click(Control::PushButton6);
+  const Action third = list_.Row(3);
+  list_.Select(2);
+  FocusFromOutside(form.ListView());
+  // With Alt held the key comes as WM_SYSKEYDOWN.
+  Type({VK_MENU, VK_DELETE});
+  ASSERT_EQ(list_.Count(), 2u);
+  EXPECT_EQ(list_.Row(2), third);
+  EXPECT_EQ(ShownRows(form.ListView()), list_.Rows());
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MainWindowTest, TypingInTheListSelectsTheNextRowWhoseXBeginsWithItOrLeavesTheSelection) {
+  MainWindow& form = Open();
+  form.Show();
+  list_.Append(std::vector<Action>{{"100", "1", "1", "No Action"},
+                                   {"250", "2", "1", "No Action"},
+                                   {"130", "3", "1", "No Action"},
+                                   {"99", "4", "1", "No Action"},
+                                   {"180", "5", "1", "No Action"}});
+  list_.Select(4);
+  FocusFromOutside(form.ListView());
+
+  Type({'1'});  // rows 1 and 3 begin with it too, but the search starts below row 4
+  EXPECT_EQ(list_.Selected(), 5u);
+  EXPECT_EQ(ShownSelection(form.ListView()), 4);
+
+  // Whether it is read alone or after the "1", no X begins with it.
+  Type({'Q'});
+  EXPECT_EQ(list_.Selected(), 5u);
+  EXPECT_EQ(ShownSelection(form.ListView()), 4);
+  EXPECT_EQ(list_.Count(), 5u);
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
@@ -415,6 +605,71 @@ TEST_F(MainWindowTest, ClosingStoresTheListAndASecondWindowRestoresIt) {
   SendMessageW(second.Hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   EXPECT_EQ(settings_.writes.back(), (std::pair<std::string, std::string>{"Actions", ""}));
   EXPECT_EQ(ended_, 2);
+}
+
+TEST_F(MainWindowTest, ACloseWhileTheSplashShowsEndsTheProgramAndKeepsTheStoredList) {
+  WriteSplashPicture(folder_);
+  const std::string stored = EncodeActions({{"10", "20", "1", "Single Click"}, {"30", "40", "2", "No Action"}});
+  struct Case {
+    const char* how;
+    std::function<void(HWND form)> close;  // runs inside the splash's wait
+  } const cases[] = {
+      {"WM_CLOSE, as taskkill posts it",
+       [](HWND form) {
+         PostMessageW(form, WM_CLOSE, 0, 0);
+         PumpPendingMessages();
+       }},
+      {"a log-off, sent from another thread",
+       [](HWND form) {
+         std::atomic<bool> done{false};
+         std::thread system([&] {
+           DWORD_PTR answer = 0;
+           SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 15000, &answer);
+           SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 15000, &answer);
+           done = true;
+         });
+         EXPECT_TRUE(PollUntil([&] { return done.load(); }));
+         system.join();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    settings_.values = {{"Actions", stored}};
+    settings_.writes.clear();
+    list_.Clear();
+    ended_ = 0;
+    bool waited = false;
+    Open([&](MainWindowDeps& deps) {
+      deps.prefetchStoredList = true;
+      deps.splashWait = [&](double) {
+        waited = true;
+        c.close(form_->Hwnd());
+      };
+    });
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(settings_.values["Actions"], stored);
+    for (const auto& write : settings_.writes) EXPECT_NE(write.first, "Actions");
+  }
+}
+
+TEST_F(MainWindowTest, ACloseThatComesWhileTheStoredListIsReadStoresItWhole) {
+  const std::vector<Action> rows = {{"10", "20", "1", "Single Click"}, {"30", "40", "2", "No Action"}};
+  for (bool prefetch : {false, true}) {
+    SCOPED_TRACE(prefetch ? "read on a second thread" : "read by step 12");
+    settings_.values = {{"Actions", EncodeActions(rows)}};
+    list_.Clear();
+    ended_ = 0;
+    settings_.onRead = [this](std::string_view name) {
+      if (name == "Actions") PostMessageW(form_->Hwnd(), WM_CLOSE, 0, 0);
+    };
+    Open([&](MainWindowDeps& deps) { deps.prefetchStoredList = prefetch; });
+    settings_.onRead = nullptr;
+    EXPECT_EQ(ended_, 0);  // step 12 handles no message
+    PumpPendingMessages();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_EQ(settings_.values["Actions"], EncodeActions(rows));
+  }
 }
 
 TEST_F(MainWindowTest, MinimisingHidesIntoTheTrayAndRestoreBringsItBack) {

@@ -32,6 +32,8 @@ struct Rig : PlayerWindow, Mouse, KeyboardHook, Waiter {
   void Event(const std::string& event) {
     log.push_back(event);
     if (onEvent) onEvent(event);
+    // A run that never ends would hang the test: end it as the hot key does.
+    if (log.size() >= 1000) state.stopRequested = true;
   }
   // Stops the run (as the hot key does) at the n-th occurrence of `event`.
   void StopAt(const std::string& event, int n = 1) {
@@ -174,20 +176,68 @@ TEST(PlayerTest, ReadsNumbersWithTheRegionalFormat) {
   EXPECT_EQ(rig.log, Concat({kRunStart, {"move 1234,2", "wait 0.25"}, kRunEnd}));
 }
 
-TEST(PlayerTest, ARowThatHasGoneIsReportedAtEveryReadAndItsClickStillHappens) {
+TEST(PlayerTest, ARowThatHasGoneFromAListStillHoldingRowsIsReportedAndItsClickStillHappens) {
   Rig rig;
-  rig.list.Append({"1", "1", "1", "No Action"});
+  rig.list.Append({{"1", "1", "1", "No Action"}, {"2", "2", "1", "No Action"}});
   rig.onEvent = [&](const std::string& e) {
-    if (e == "wait 1") rig.list.Clear();
+    if (e == "move 2,2") rig.list.Remove(2);
     if (e == "yield") rig.state.stopRequested = true;
   };
   rig.player.PushButton5_Click();
   // A failed branch test counts as passed, so the single click it guards runs.
-  EXPECT_EQ(rig.log, Concat({kRunStart, {"move 1,1", "wait 1", "single", "yield"}, kRunEnd}));
-  ASSERT_EQ(rig.boxes.shown.size(), 3u);
-  EXPECT_EQ(rig.boxes.shown[0].text, ErrorReportText("Subscript out of range", "PushButton5_Click", 114));
-  EXPECT_EQ(rig.boxes.shown[1].text, ErrorReportText("Subscript out of range", "PushButton5_Click", 118));
-  EXPECT_EQ(rig.boxes.shown[2].text, ErrorReportText("Subscript out of range", "PushButton5_Click", 128));
+  EXPECT_EQ(rig.log, Concat({kRunStart, {"move 1,1", "wait 1", "move 2,2", "single", "yield"}, kRunEnd}));
+  ASSERT_EQ(rig.boxes.shown.size(), 2u);
+  EXPECT_EQ(rig.boxes.shown[0].text, ErrorReportText("Subscript out of range", "PushButton5_Click", 118));
+  EXPECT_EQ(rig.boxes.shown[1].text, ErrorReportText("Subscript out of range", "PushButton5_Click", 128));
+}
+
+TEST(PlayerTest, AListEmptiedDuringARunEndsItAsAStopDoesWithoutAReportOrAClick) {
+  struct Case {
+    const char* emptyAt;  // the port call during which the user empties the list
+    const char* wait;
+    Log pass;
+  } const cases[] = {
+      {"wait 1", "1", {"move 1,2", "single", "wait 1"}},          // the real case: during the wait
+      {"yield", "0", {"move 1,2", "single", "wait 0", "yield"}},  // the yield after a zero wait
+      {"move 1,2", "1", {"move 1,2"}},                            // before the kind is read
+      {"single", "1", {"move 1,2", "single"}},                    // before the wait is read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emptyAt);
+    Rig rig;
+    rig.list.Append({"1", "2", c.wait, "Single Click"});
+    rig.onEvent = [&](const std::string& e) {
+      if (e == c.emptyAt) rig.list.Clear();
+    };
+    rig.player.PushButton5_Click();
+    EXPECT_EQ(rig.log, Concat({kRunStart, c.pass, kRunEnd}));
+    EXPECT_TRUE(rig.boxes.shown.empty());
+    EXPECT_EQ(rig.caption, kStartRunningCaption);
+    EXPECT_FALSE(rig.hiddenInTray);
+    EXPECT_FALSE(rig.hookInstalled);
+  }
+}
+
+TEST(PlayerTest, AStopClickStopsARunWhoseListWasEmptiedAndTheNextClickFindsTheListEmpty) {
+  Rig rig;
+  rig.list.Append({"1", "2", "10", "No Action"});
+  rig.onEvent = [&](const std::string& e) {
+    if (e == "wait 10") {
+      rig.list.Clear();
+      rig.player.PushButton5_Click();  // the Stop click, nested in the wait
+    }
+  };
+  rig.player.PushButton5_Click();
+  EXPECT_EQ(rig.log, Concat({kRunStart, {"move 1,2", "wait 10", "yield", "yield", "remove"}, kRunEnd}));
+  EXPECT_TRUE(rig.state.stopRequested);
+  EXPECT_TRUE(rig.boxes.shown.empty());
+
+  rig.onEvent = nullptr;
+  rig.log.clear();
+  rig.player.PushButton5_Click();  // no run now: the empty test decides
+  EXPECT_TRUE(rig.log.empty());
+  ASSERT_EQ(rig.boxes.shown.size(), 1u);
+  EXPECT_EQ(rig.boxes.shown[0].text, "No items in the list.");
 }
 
 TEST(PlayerTest, AStopIsNoticedAtTheNextTestAfterTheMoveTheClickOrTheWait) {

@@ -93,7 +93,9 @@ void PushButton9_Click(FileCommandPorts& ports) {
   run.Step(114, [&] {
     if (!file) ThrowNoOpenFile();
     try {
-      bytes.resize(file->Read(bytes.data(), bytes.size()));
+      // A file that ends before the length it had at step 112 is being
+      // rewritten; rows from part of it would be added without a word.
+      if (file->Read(bytes.data(), bytes.size()) < bytes.size()) throw StepFailure(kInputPastEndOfFile);
     } catch (...) {
       std::string().swap(bytes);  // a failed read leaves no rows to add
       throw;

@@ -25,6 +25,7 @@ inline constexpr std::string_view kBadFileNameOrNumber = "Bad file name or numbe
 inline constexpr std::string_view kBadFileName = "Bad file name";
 inline constexpr std::string_view kDiskFull = "Disk full";
 inline constexpr std::string_view kDeviceIoError = "Device I/O error";
+inline constexpr std::string_view kInputPastEndOfFile = "Input past end of file";
 
 // A "description|pattern|description|pattern|" filter in the common dialog's
 // own form: each text ends with NUL and one more NUL ends the list.

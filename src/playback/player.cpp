@@ -12,7 +12,13 @@ PlaybackState& SharedPlaybackState() {
 
 void Player::PushButton5_Click() {
   CommandRunner runner(kPlayerHandlerName, ports_.boxes);
-  // The empty test comes first, whatever the caption says.
+  // A click during a run stops it whatever the list now holds: a run whose
+  // list was emptied through the tray must still be stoppable.
+  if (state_.running) {
+    StopClick(runner);
+    return;
+  }
+  // Otherwise the empty test comes first, whatever the caption says.
   if (runner.Test(100, [&] { return list_.Empty(); })) {
     runner.Step(156, [&] { ports_.boxes.Show(kNoItemsInTheList, kAppTitle, MessageIcon::kNone); });
     return;
@@ -25,6 +31,12 @@ void Player::PushButton5_Click() {
 }
 
 void Player::Run(CommandRunner& runner) {
+  struct Running {
+    explicit Running(PlaybackState& state) : state(state) { state.running = true; }
+    ~Running() { state.running = false; }
+    PlaybackState& state;
+  } running(state_);
+
   runner.Step(104, [&] { ports_.window.SetButton5Caption(kStopRunningCaption); });
   runner.Step(106, [&] { ports_.window.Minimize(); });
   runner.Step(108, [&] { ports_.hook.InstallKeyboardHook(); });
@@ -37,20 +49,26 @@ void Player::Run(CommandRunner& runner) {
 
   // Rows are read afresh at every use: the list may be edited while the run
   // yields, and a row that has gone is reported like any other failed read.
+  // A list emptied meanwhile leaves no row to play: the run ends as a stop
+  // ends it, instead of reporting every read and clicking wherever the
+  // pointer happens to be.
   auto row = [&]() -> const Action& { return list_.Row(static_cast<std::size_t>(index)); };
   for (;;) {
+    if (list_.Empty()) break;
     runner.Step(114, [&] {
       const std::int32_t x = TextToInt32(row().x, format_);
       const std::int32_t y = TextToInt32(row().y, format_);
       ports_.mouse.MoveMouse(x, y);
     });
     if (runner.Test(116, [&] { return Stopping(); })) break;
+    if (list_.Empty()) break;
     if (runner.Test(118, [&] { return row().kind == kSingleClick; })) {
       runner.Step(120, [&] { ports_.mouse.SingleClick(); });
     } else if (runner.Test(122, [&] { return row().kind == kDoubleClick; })) {
       runner.Step(124, [&] { ports_.mouse.DoubleClick(); });
     }
     if (runner.Test(126, [&] { return Stopping(); })) break;
+    if (list_.Empty()) break;
     bool yielded = false;
     runner.Step(128, [&] {
       const double seconds = TextToDouble(row().wait, format_);

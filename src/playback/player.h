@@ -28,6 +28,7 @@ inline constexpr std::string_view kPlayerHandlerName = "PushButton5_Click";
 struct PlaybackState {
   bool stopRequested = false;  // `StopRequested`
   bool quitSeen = false;       // WM_QUIT seen in a yield: the program is ending
+  bool running = false;        // a run is on the stack below
 };
 
 // The process-wide state that the keyboard hook writes.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "actions/type_ahead.h"
 #include "files/file_commands.h"
 #include "files/file_dialog_win32.h"
 #include "files/file_io_win32.h"
@@ -17,6 +18,7 @@
 #include "shell/message_loop_win32.h"
 #include "shell/number_format_win32.h"
 #include "shell/program_folder_win32.h"
+#include "shell/push_button_draw_win32.h"
 #include "shell/resource.h"
 #include "shell/settings_codec.h"
 #include "shell/text_win32.h"
@@ -46,11 +48,18 @@ std::wstring WindowTextOf(HWND hwnd) {
   return text;
 }
 
-UniqueFont MakeArialBold(int heightHundredthsOfPoint, UINT dpi) {
+UniqueFont MakeBoldFont(const std::wstring& face, int heightHundredthsOfPoint, UINT dpi) {
   const int height = -MulDiv(heightHundredthsOfPoint, static_cast<int>(dpi), 7200);
   return UniqueFont(CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
+                                CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                face.empty() ? L"Arial" : face.c_str()));
 }
+
+// Controls side by side on one line, left to right. A label sized to its
+// text pushes the controls after it along, keeping the designed gap, so a
+// wider font or a longer number never covers its neighbour.
+constexpr Control kPositionRow[] = {Control::Label4, Control::lblXPosition, Control::Label6, Control::lblYPosition};
+constexpr Control kWaitRow[] = {Control::Label1, Control::Text1, Control::Label2};
 
 template <typename F>
 void Quietly(F&& step) {
@@ -104,6 +113,7 @@ bool MainWindow::Create(HINSTANCE instance) {
   ownBoxes_.SetOwner(hwnd_);
   dpi_ = GetDpiForWindow(hwnd_);
   if (dpi_ == 0) dpi_ = 96;
+  highContrast_ = deps_.highContrast ? deps_.highContrast() : HighContrastOn();
   CreateFonts();
   CreateControls();
   if (deps_.trayShell) cSysTray1_.SetShellNotify(deps_.trayShell);
@@ -140,9 +150,11 @@ void MainWindow::CreateControls() {
         style |= WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL | ES_LEFT;
         exStyle = WS_EX_CLIENTEDGE;
         break;
+      // Drawn by the window: a themed button would not show the caption's
+      // colours on white.
       case ControlKind::kButton:
         className = L"BUTTON";
-        style |= WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+        style |= WS_TABSTOP | WS_GROUP | BS_OWNERDRAW;
         break;
       case ControlKind::kList:
         className = WC_LISTVIEWW;
@@ -156,7 +168,9 @@ void MainWindow::CreateControls() {
     HWND child = CreateWindowExW(exStyle, className, Widen(design.caption).c_str(), style, 0, 0, 0, 0, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance, nullptr);
     controls_[static_cast<std::size_t>(IndexOf(design.id))] = child;
+    if (design.kind == ControlKind::kButton) KeepPushButtonBehaviour(child);
   }
+  SetWindowSubclass(ListView(), &MainWindow::ListView1Proc, 0, reinterpret_cast<DWORD_PTR>(this));
   ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
   ListView_SetTextBkColor(ListView(), GetSysColor(COLOR_WINDOW));
@@ -169,8 +183,8 @@ void MainWindow::CreateControls() {
 HWND MainWindow::ControlHwnd(Control control) const { return controls_[static_cast<std::size_t>(IndexOf(control))]; }
 
 void MainWindow::CreateFonts() {
-  font_ = MakeArialBold(kControlFontHundredths, dpi_);
-  buttonFont_ = MakeArialBold(kButtonFontHundredths, dpi_);
+  font_ = MakeBoldFont(deps_.fontFace, kControlFontHundredths, dpi_);
+  buttonFont_ = MakeBoldFont(deps_.fontFace, kButtonFontHundredths, dpi_);
 }
 
 void MainWindow::ApplyFonts() {
@@ -201,34 +215,54 @@ void MainWindow::LayOut() {
     MoveWindow(ControlHwnd(design.id), Px(origin.x + design.left), Px(origin.y + design.top), Px(design.width),
                Px(design.height), TRUE);
   }
-  FitLabel(Control::lblXPosition);
-  FitLabel(Control::lblYPosition);
+  FitLabels();
   if (columnsCreated_) {
     for (int i = 0; i < 4; ++i) ListView_SetColumnWidth(ListView(), i, Px(kColumnWidthTwips));
   }
 }
 
-void MainWindow::FitLabel(Control label) {
-  // A position label is at least as wide as at design time and grows with a
-  // longer number.
-  HWND hwnd = ControlHwnd(label);
-  const std::wstring text = WindowTextOf(hwnd);
-  int width = Px(DesignOf(label).width);
-  if (HDC dc = GetDC(hwnd)) {
-    HGDIOBJ old = SelectObject(dc, font_.Get());
-    SIZE extent{};
-    if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
-      width = std::max(width, static_cast<int>(extent.cx));
+void MainWindow::FitLabels() {
+  // A label is at least its designed size and grows to its text, measured in
+  // its own font at the window's DPI.
+  const auto fitted = [this](Control label) {
+    HWND hwnd = ControlHwnd(label);
+    SIZE size{Px(DesignOf(label).width), Px(DesignOf(label).height)};
+    const std::wstring text = WindowTextOf(hwnd);
+    if (HDC dc = GetDC(hwnd)) {
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
+        size.cx = std::max(size.cx, extent.cx);
+        size.cy = std::max(size.cy, extent.cy);
+      }
+      SelectObject(dc, old);
+      ReleaseDC(hwnd, dc);
     }
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-  }
-  SetWindowPos(hwnd, nullptr, 0, 0, width, Px(DesignOf(label).height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return size;
+  };
+  const auto flow = [&](auto& row) {
+    int right = 0;
+    const ControlDesign* before = nullptr;
+    for (Control control : row) {
+      const ControlDesign& design = DesignOf(control);
+      const TwipPoint origin = FrameOrigin(design.in);
+      int left = Px(origin.x + design.left);
+      if (before) left = std::max(left, right + Px(design.left - before->left - before->width));
+      HWND hwnd = ControlHwnd(control);
+      const SIZE size =
+          design.kind == ControlKind::kLabel ? fitted(control) : SIZE{Px(design.width), Px(design.height)};
+      SetWindowPos(hwnd, nullptr, left, Px(origin.y + design.top), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+      right = left + size.cx;
+      before = &design;
+    }
+  };
+  flow(kPositionRow);
+  flow(kWaitRow);
 }
 
 void MainWindow::SetLabelCaption(Control label, std::string_view text) {
   SetWindowTextW(ControlHwnd(label), Widen(text).c_str());
-  FitLabel(label);
+  FitLabels();
 }
 
 void MainWindow::SetXPositionCaption(std::string_view text) { SetLabelCaption(Control::lblXPosition, text); }
@@ -247,6 +281,9 @@ void MainWindow::FormLoad() {
   Quietly([&] { LoadHandPointer(); });
   Quietly([&] { MaybeOpenHomePage(); });
   Quietly([&] { SplashShow(); });
+  // A close that came while the splash waited has ended the program; when
+  // the end returns (tests), the rest of the load has no window to serve.
+  if (closing_) return;
   // "Actions" is read and decoded while the next steps run, once the splash
   // is over: read earlier, a list stored meanwhile by another copy of the
   // program closing would be missed.
@@ -279,12 +316,16 @@ void MainWindow::FormLoad() {
     if (wait != kInitialWaitText) SetWindowTextW(Text1(), Widen(wait).c_str());
   });
   Quietly([&] { CreateColumns(); });
+  // Step 12 yields to no message loop, so no close can come between its
+  // read and its append. One that fails (out of memory) leaves the stored
+  // list to be restored by a later start rather than overwritten at close.
   Quietly([&] {
     if (storedList_.valid()) {
       list_.Append(storedList_.get());
     } else {
       RestoreActions(list_, deps_.settings);
     }
+    listRestored_ = true;
   });
 }
 
@@ -375,7 +416,12 @@ void MainWindow::Close() {
 
 void MainWindow::FormQueryUnload() {
   Quietly([&] { RemoveKeyboardHook(); });
-  Quietly([&] { StoreActions(list_, deps_.settings); });
+  // Before step 12 has restored the stored list (a close while the splash
+  // shows, a log-off during start-up), the list here is not the user's:
+  // storing it would wipe theirs.
+  Quietly([&] {
+    if (listRestored_) StoreActions(list_, deps_.settings);
+  });
   Quietly([&] { SetInTray(false); });
   for (int i = 0; i < 3; ++i) {
     if (!PumpPendingMessages()) break;
@@ -461,6 +507,35 @@ void MainWindow::PushButton9_Click() { RunFileCommand(hwnd_, list_, Boxes(), &ta
 
 void MainWindow::ListView1_KeyDown(int keyCode) { commands_->ListView1_KeyDown(keyCode); }
 
+LRESULT MainWindow::ListView1_FindItem(const NMHDR& header) {
+  // The view's type-ahead asks the owner of the rows. Only a text on the
+  // first column can be looked for: the rows carry no data or place of their
+  // own. -1 leaves the selection where it was.
+  constexpr UINT kSubstring = 0x0004;  // LVFI_SUBSTRING, a prefix search too; not in every SDK
+  const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+  const LVFINDINFOW& info = find.lvfi;
+  const UINT prefix = LVFI_PARTIAL | kSubstring;
+  if ((info.flags & (LVFI_PARAM | LVFI_NEARESTXY)) || !(info.flags & (LVFI_STRING | prefix)) || !info.psz) return -1;
+  const XMatch match = info.flags & prefix ? XMatch::kPrefix : XMatch::kWhole;
+  const std::size_t start = find.iStart < 0 ? 1 : static_cast<std::size_t>(find.iStart) + 1;
+  const auto found = FindRowByX(list_, Narrow(info.psz), match, start, (info.flags & LVFI_WRAP) != 0);
+  return found ? static_cast<LRESULT>(*found - 1) : -1;
+}
+
+LRESULT CALLBACK MainWindow::ListView1Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR self) {
+  // With Alt held a key comes as WM_SYSKEYDOWN, which the view does not
+  // report; the keys are the same keys whatever the modifiers.
+  if (message == WM_SYSKEYDOWN) {
+    try {
+      reinterpret_cast<MainWindow*>(self)->ListView1_KeyDown(static_cast<int>(wParam));
+    } catch (...) {
+    }
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &MainWindow::ListView1Proc, 0);
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 void MainWindow::Text1_Change() {
   if (!waitFieldLive_) return;
   commands_->Text1_Change(WaitText());
@@ -518,6 +593,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_CTLCOLORSTATIC: return OnControlColor(reinterpret_cast<HDC>(wParam), false);
     case WM_CTLCOLORBTN: return OnControlColor(reinterpret_cast<HDC>(wParam), true);
+    case WM_DRAWITEM: return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: return OnSystemColorsChanged(message, wParam, lParam);
     case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wParam));
     case WM_SETCURSOR: return OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_SIZE: FormResize(wParam); return 0;
@@ -580,6 +658,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED: TakeViewSelection(); return 0;
     case LVN_KEYDOWN: ListView1_KeyDown(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey); return 0;
+    case LVN_ODFINDITEMW: return ListView1_FindItem(header);
     default: return 0;
   }
 }
@@ -587,13 +666,42 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 COLORREF MainWindow::BackgroundColor() const { return skinned_ ? GetSysColor(COLOR_BTNFACE) : kWhite; }
 
 LRESULT MainWindow::OnControlColor(HDC dc, bool pushButton) {
+  // The push buttons keep white with the skin too; the button erases with
+  // this brush before WM_DRAWITEM, so it must be the face it draws.
   if (pushButton) {
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc, kWhite);
-    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    const PushButtonColors colors = PushButtonColorsFor(highContrast_);
+    SetTextColor(dc, colors.text);
+    SetBkColor(dc, colors.face);
+    return reinterpret_cast<LRESULT>(highContrast_ ? GetSysColorBrush(COLOR_BTNFACE) : GetStockObject(WHITE_BRUSH));
   }
   SetBkColor(dc, BackgroundColor());
   return reinterpret_cast<LRESULT>(skinned_ ? GetSysColorBrush(COLOR_BTNFACE) : GetStockObject(WHITE_BRUSH));
+}
+
+LRESULT MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_BUTTON || !IsControlId(static_cast<int>(item.CtlID)) ||
+      DesignOf(static_cast<Control>(item.CtlID)).kind != ControlKind::kButton) {
+    return FALSE;
+  }
+  DrawPushButtonItem(item, PushButtonColorsFor(highContrast_));
+  return TRUE;
+}
+
+LRESULT MainWindow::OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam) {
+  highContrast_ = deps_.highContrast ? deps_.highContrast() : HighContrastOn();
+  if (message == WM_SYSCOLORCHANGE) {
+    // The list's colours were set from the old scheme, and common controls
+    // learn of a new one only from their parent.
+    SendMessageW(ListView(), message, wParam, lParam);
+    ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
+    ListView_SetTextBkColor(ListView(), GetSysColor(COLOR_WINDOW));
+    ListView_SetTextColor(ListView(), GetSysColor(COLOR_WINDOWTEXT));
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  for (HWND control : controls_) {
+    if (control) InvalidateRect(control, nullptr, TRUE);
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 LRESULT MainWindow::OnEraseBackground(HDC dc) {

@@ -57,6 +57,11 @@ struct MainWindowDeps {
   bool prefetchStoredList = false;
   // Hands cSysTray1's records to the shell; empty: Shell_NotifyIconA.
   ShellNotifyFunction trayShell;
+  // Whether high-contrast mode is on, asked at start and on every change of
+  // the system's colours or settings; empty: the system's setting.
+  std::function<bool()> highContrast;
+  // The face of the window's fonts; empty: Arial.
+  std::wstring fontFace;
 };
 
 // Form1: the program's one working window. The list view is an owner-data
@@ -110,6 +115,9 @@ class MainWindow : private ActionListObserver, private EntryControls {
   // The user's regional settings for reading numbers.
   NumberFormat CurrentNumberFormat() const;
 
+  // True while the push buttons are drawn in the user's high-contrast colours.
+  bool HighContrast() const { return highContrast_; }
+
   // True once ApplySkin found the skin file.
   bool Skinned() const { return skinned_; }
   COLORREF BackgroundColor() const;
@@ -156,17 +164,22 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void Text1_Change();
   void Text1_LostFocus();
   void ListView1_KeyDown(int keyCode);
+  LRESULT ListView1_FindItem(const NMHDR& header);  // LVN_ODFINDITEMW
+  static LRESULT CALLBACK ListView1Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR self);
 
   void LayOut();
   void CreateFonts();
   void ApplyFonts();
   int Px(int twips) const;
   void SetLabelCaption(Control label, std::string_view text);
-  void FitLabel(Control label);
+  void FitLabels();
 
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotify(const NMHDR& header);
   LRESULT OnControlColor(HDC dc, bool pushButton);
+  LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
+  LRESULT OnSystemColorsChanged(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnEraseBackground(HDC dc);
   LRESULT OnSetCursor(HWND over, WORD hitTest, WORD mouseMessage);
   LRESULT OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -204,11 +217,13 @@ class MainWindow : private ActionListObserver, private EntryControls {
   UniqueCursor handCursor_;
   HCURSOR pointer_ = nullptr;
   bool skinned_ = false;
+  bool highContrast_ = false;
   bool hiddenInTray_ = false;
   bool loaded_ = false;
   bool waitFieldLive_ = false;
   bool columnsCreated_ = false;
   bool closing_ = false;
+  bool listRestored_ = false;  // step 12 done: from then on a close stores the list
   bool syncingSelection_ = false;
   bool waitCheckPosted_ = false;
   bool checkingWait_ = false;
