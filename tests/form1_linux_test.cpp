@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,7 @@ struct Rig : Mouse, KeyboardHook, Waiter {
   std::vector<std::string> log;
   std::function<void(const std::string&)> onEvent;
   std::vector<double> splashWaits;
+  std::function<void()> duringSplash;
   std::vector<std::string> opened;
   std::optional<PointerPosition> pointer = PointerPosition{100, 200};
   bool tray = true;
@@ -75,7 +77,10 @@ struct Rig : Mouse, KeyboardHook, Waiter {
     deps.homePageDraw = [this] { return homePageDraw; };
     deps.openHomePage = [this](std::string_view address) { opened.emplace_back(address); };
     deps.numberFormat = [] { return NumberFormat{}; };
-    deps.splashWait = [this](double seconds) { splashWaits.push_back(seconds); };
+    deps.splashWait = [this](double seconds) {
+      splashWaits.push_back(seconds);
+      if (duringSplash) duringSplash();
+    };
     deps.endProgram = [this] { ended = true; };
     deps.mouse = this;
     deps.hook = this;
@@ -248,6 +253,28 @@ TEST(Form1Linux, CloseStoresTheListTakesTheHookAndTheIconAwayAndEnds) {
     EXPECT_FALSE(form.cSysTray1().InTray());
     EXPECT_TRUE(rig.ended);
   }
+}
+
+TEST(Form1Linux, ACloseWhileTheSplashShowsLeavesTheStoredListAlone) {
+  Rig rig;
+  const std::string stored = EncodeActions({{"1", "2", "3", "No Action"}});
+  rig.settings.values["Actions"] = stored;
+  QDir(rig.folder.path()).mkpath(QStringLiteral("Splash"));
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  ASSERT_TRUE(picture.save(rig.folder.filePath(QStringLiteral("Splash/a.png"))));
+  bool closedDuringSplash = false;
+  // The splash's wait is where a close (logging off, a kill) can come in.
+  rig.duringSplash = [&] {
+    rig.form->close();
+    closedDuringSplash = true;
+  };
+  rig.Make();
+  EXPECT_TRUE(closedDuringSplash);
+  EXPECT_TRUE(rig.ended);
+  EXPECT_FALSE(rig.form->cSysTray1().InTray());
+  EXPECT_EQ(rig.list.Count(), 0u);
+  EXPECT_EQ(rig.settings.values["Actions"], stored);
 }
 
 TEST(Form1Linux, MinimisingHidesIntoTheTrayAndAReleaseOfEitherButtonRestores) {

@@ -328,6 +328,8 @@ void Form1::Load() {
   Quietly([&] { LoadHandPointer(); });
   Quietly([&] { MaybeOpenHomePage(); });
   Quietly([&] { SplashShow(); });
+  // Closed while the splash showed: the program is ending, load no further.
+  if (closing_) return;
   Quietly([&] { cSysTray1_.SetTrayTip(kAppTitle); });
   Quietly([&] {
     setWindowIcon(appIcon_);
@@ -346,7 +348,12 @@ void Form1::Load() {
     model_->CreateColumns();
     for (int i = 0; i < 4; ++i) ListView1()->header()->resizeSection(i, Px(kColumnWidthTwips));
   });
-  Quietly([&] { RestoreActions(list_, deps_.settings); });
+  // One that fails (out of memory) leaves the stored list to be restored by
+  // a later start rather than overwritten at close.
+  Quietly([&] {
+    RestoreActions(list_, deps_.settings);
+    listRestored_ = true;
+  });
   loaded_ = true;
 }
 
@@ -426,7 +433,11 @@ void Form1::FormQueryUnload() {
       ownStopKey_->RemoveKeyboardHook();
     }
   });
-  Quietly([&] { StoreActions(list_, deps_.settings); });
+  // Before the stored list is restored (a close while the splash shows)
+  // the list holds none of it: storing it would lose the user's rows.
+  Quietly([&] {
+    if (listRestored_) StoreActions(list_, deps_.settings);
+  });
   Quietly([&] { cSysTray1_.SetInTray(false); });
   for (int i = 0; i < 3; ++i) {
     if (!YieldToEventLoop()) break;

@@ -184,6 +184,7 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   bool skinned_ = false;
   bool hiddenInTray_ = false;
   bool loaded_ = false;
+  bool listRestored_ = false;
   bool waitFieldLive_ = false;
   bool closing_ = false;
   bool syncingSelection_ = false;
