@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 
 namespace tarvelin {
