@@ -89,21 +89,7 @@ void cSysTray::ReportChange(std::string_view property) {
 
 void cSysTray::RaiseMouseEvent(TrayMouse mouse) {
   const std::int32_t id = static_cast<std::int32_t>(kTrayIconId);
-  switch (mouse.event) {
-    case TrayMouseEvent::kMouseMove:
-      if (events_.MouseMove) events_.MouseMove(id);
-      break;
-    case TrayMouseEvent::kMouseDown:
-      if (events_.MouseDown) events_.MouseDown(mouse.button, id);
-      break;
-    case TrayMouseEvent::kMouseUp:
-      if (events_.MouseUp) events_.MouseUp(mouse.button, id);
-      break;
-    case TrayMouseEvent::kMouseDblClick:
-      if (events_.MouseDblClick) events_.MouseDblClick(mouse.button, id);
-      break;
-    case TrayMouseEvent::kNone: break;
-  }
+  RaiseTrayEvent(events_, mouse, id);
 }
 
 bool cSysTray::eventFilter(QObject* watched, QEvent* event) {

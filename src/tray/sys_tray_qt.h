@@ -14,15 +14,6 @@
 
 namespace tarvelin {
 
-// How the control reports to its host. Unset members are simply not called.
-struct SysTrayEvents {
-  std::function<void(std::int32_t id)> MouseMove;
-  std::function<void(std::int16_t button, std::int32_t id)> MouseDown;
-  std::function<void(std::int16_t button, std::int32_t id)> MouseUp;
-  std::function<void(std::int16_t button, std::int32_t id)> MouseDblClick;
-  std::function<void(std::string_view property)> Changed;  // "InTray", "TrayTip", "TrayIcon"
-};
-
 // The tray icon control on a desktop's notification area (XEmbed or
 // StatusNotifierItem, whichever Qt finds), with the same properties and
 // events as on Windows.
