@@ -14,6 +14,8 @@
 #include "actions/action_list.h"
 #include "actions/edit_commands.h"
 #include "base/form1_design.h"
+#include "base/numbers.h"
+#include "base/settings_store.h"
 #include "files/file_commands.h"
 #include "linux/message_boxes.h"
 #include "playback/display_x11.h"
@@ -21,8 +23,6 @@
 #include "playback/player.h"
 #include "playback/stop_key_x11.h"
 #include "playback/wait_qt.h"
-#include "base/numbers.h"
-#include "base/settings_store.h"
 #include "tray/sys_tray_qt.h"
 
 class QLabel;
@@ -81,12 +81,10 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   QRadioButton* Option(Control control) const;
   QLineEdit* Text1() const;
   QTreeView* ListView1() const;
-  ActionListModel& Model() const { return *model_; }
 
   ActionList& List() { return list_; }
   MessageBoxPort& Boxes() { return deps_.boxes ? *deps_.boxes : ownBoxes_; }
   cSysTray& cSysTray1() { return cSysTray1_; }
-  Splash* SplashWindow() const { return splash_.get(); }
   bool HiddenInTray() const { return hiddenInTray_; }
   bool Skinned() const { return skinned_; }
   bool HasHandPointer() const { return hasHandPointer_; }
@@ -124,9 +122,7 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static std::size_t Index(Control control) {
-    return static_cast<std::size_t>(static_cast<int>(control) - static_cast<int>(Control::Frame1));
-  }
+  static std::size_t Index(Control control) { return static_cast<std::size_t>(ControlIndex(control)); }
   void CreateControls();
   void LayOut();
   void FitLabel(Control label);
