@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_message_box.h"
 #include "base/command_runner.h"
+#include "fake_message_box.h"
 #include "test_support.h"
 
 namespace tarvelin {
@@ -80,38 +80,13 @@ TEST(ActionFileCodec, ShortLinesKeepWhatTheyHaveAndReportEachMissingField) {
   }
 }
 
-// The load handler fills each row step by step through a CommandRunner; a
-// short line then shows one report per missing field, in step order.
-TEST(ActionFileCodec, PiecesDriveTheLoadStepsThroughTheRunner) {
-  FakeMessageBox boxes;
-  CommandRunner run("PushButton9_Click", boxes);
-  std::vector<Action> rows;
-  for (const ActionFileLine& line : SplitActionFileLines("1\r\n2,3,4,No Action\r\n")) {
-    const std::vector<std::string_view> fields = SplitActionFields(line.text);
-    run.Step(kLoadStepAppendRow, [&] { rows.push_back({std::string(FieldAt(fields, 0)), "", "", ""}); });
-    run.Step(kLoadStepSetY, [&] { rows.back().y = FieldAt(fields, 1); });
-    run.Step(kLoadStepSetWait, [&] { rows.back().wait = FieldAt(fields, 2); });
-    run.Step(kLoadStepSetKind, [&] { rows.back().kind = FieldAt(fields, 3); });
-  }
-  EXPECT_EQ(rows, (std::vector<Action>{{"1", "", "", ""}, {"2", "3", "4", "No Action"}}));
-  ASSERT_EQ(boxes.shown.size(), 3u);
-  EXPECT_EQ(boxes.shown[0].text, ErrorReportText(kSubscriptOutOfRange, "PushButton9_Click", 130));
-  EXPECT_EQ(boxes.shown[1].text, ErrorReportText(kSubscriptOutOfRange, "PushButton9_Click", 132));
-  EXPECT_EQ(boxes.shown[2].text, ErrorReportText(kSubscriptOutOfRange, "PushButton9_Click", 134));
-}
-
-TEST(ActionFileCodec, SplitsLinesWithTheirIndexAndFieldsUpToFour) {
+TEST(ActionFileCodec, SplitsLinesWithTheirIndex) {
   const std::vector<ActionFileLine> lines = SplitActionFileLines("\r\na,b\r\n\r\nc");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].index, 1u);
   EXPECT_EQ(lines[0].text, "a,b");
   EXPECT_EQ(lines[1].index, 3u);
   EXPECT_EQ(lines[1].text, "c");
-
-  EXPECT_EQ(SplitActionFields("a"), (std::vector<std::string_view>{"a"}));
-  EXPECT_EQ(SplitActionFields(",,"), (std::vector<std::string_view>{"", "", ""}));
-  EXPECT_EQ(SplitActionFields("1,2,3,4,5,6"), (std::vector<std::string_view>{"1", "2", "3", "4"}));
-  EXPECT_THROW(FieldAt({"a"}, 1), std::out_of_range);
 }
 
 TEST(ActionFileCodec, HasNoLineLimit) {

@@ -38,7 +38,6 @@ TEST(CommandRunner, AFailedTestRunsTheBranchItGuards) {
   EXPECT_TRUE(run.Test(118, []() -> bool { throw StepFailure(kTypeMismatch); }));
   EXPECT_FALSE(run.Test(122, [] { return false; }));
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(run.CurrentStep(), 122);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_commands_cases.h"
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "actions/help_text.h"
@@ -42,73 +43,19 @@ struct Fixture {
   EditCommands commands{list, entry, boxes, settings};
 };
 
-// Rows by their X text, the selected one in brackets: "1 [2] 3".
-std::string Describe(const ActionList& list) {
-  std::string out;
-  for (std::size_t i = 1; i <= list.Count(); ++i) {
-    if (!out.empty()) out += ' ';
-    const bool selected = list.Selected() == i;
-    out += (selected ? "[" : "") + list.Row(i).x + (selected ? "]" : "");
-  }
-  return out;
-}
-
-void Fill(ActionList& list, int count, std::optional<std::size_t> selected) {
-  for (int i = 1; i <= count; ++i) list.Append(Action{std::to_string(i), "y", "1", "No Action"});
-  list.Select(selected);
-}
-
 TEST(EditCommands, EachCommandOverEachListState) {
-  struct State {
-    int rows;
-    std::optional<std::size_t> selected;
-  };
-  const State kEmpty{0, {}}, kOne{1, {}}, kFiveThird{5, 3}, kFiveNone{5, {}};
-  using Command = std::function<void(EditCommands&)>;
-  const Command add = [](EditCommands& c) { c.PushButton1_Click(); };
-  const Command insert = [](EditCommands& c) { c.PushButton7_Click(); };
-  const Command remove = [](EditCommands& c) { c.PushButton3_Click(); };
-  const Command clear = [](EditCommands& c) { c.PushButton4_Click(); };
-  const Command del = [](EditCommands& c) { c.ListView1_KeyDown(kDeleteKey); };
-  const Command otherKey = [](EditCommands& c) { c.ListView1_KeyDown(45); };
-  const Command samples = [](EditCommands& c) { c.PushButton6_Click(); };
-  const std::string noSelectionReport =
-      "Object variable or With block variable not set\r\nin Tarvelin.Form1.PushButton3_Click at line 102\r\r"
-      "Please email screenshot of this message to support@tarvelin.app";
-  struct Case {
-    const char* what;
-    State state;
-    Command command;
-    std::string rows;
-    std::string report;  // the one box expected, or none
-  };
-  const std::vector<Case> cases = {
-      {"add to empty", kEmpty, add, "N", ""},
-      {"insert into empty", kEmpty, insert, "", ""},
-      {"remove from empty", kEmpty, remove, "", ""},
-      {"clear empty", kEmpty, clear, "", ""},
-      {"delete in empty", kEmpty, del, "", ""},
-      {"samples into empty", kEmpty, samples, "0 1200 1600", ""},
-      {"add to one", kOne, add, "1 N", ""},
-      {"insert, nothing selected", kOne, insert, "1", ""},
-      {"remove, nothing selected", kOne, remove, "1", noSelectionReport},
-      {"clear one", kOne, clear, "", ""},
-      {"delete, nothing selected", kOne, del, "1", ""},
-      {"add to five", kFiveThird, add, "1 2 [3] 4 5 N", ""},
-      {"insert above row 3", kFiveThird, insert, "1 2 N [3] 4 5", ""},
-      {"remove row 3", kFiveThird, remove, "1 2 4 5", ""},
-      {"clear five", kFiveThird, clear, "", ""},
-      {"delete row 3", kFiveThird, del, "1 2 4 5", ""},
-      {"another key", kFiveThird, otherKey, "1 2 [3] 4 5", ""},
-      {"samples after five", kFiveThird, samples, "1 2 [3] 4 5 0 1200 1600", ""},
-      {"insert into five, nothing selected", kFiveNone, insert, "1 2 3 4 5", ""},
-      {"remove from five, nothing selected", kFiveNone, remove, "1 2 3 4 5", noSelectionReport},
-      {"delete in five, nothing selected", kFiveNone, del, "1 2 3 4 5", ""},
-  };
-  for (const Case& c : cases) {
+  for (const EditCase& c : EditCases()) {
     Fixture f;
     Fill(f.list, c.state.rows, c.state.selected);
-    c.command(f.commands);
+    switch (c.command) {
+      case EditCommand::kAdd: f.commands.PushButton1_Click(); break;
+      case EditCommand::kInsert: f.commands.PushButton7_Click(); break;
+      case EditCommand::kRemove: f.commands.PushButton3_Click(); break;
+      case EditCommand::kClear: f.commands.PushButton4_Click(); break;
+      case EditCommand::kDelete: f.commands.ListView1_KeyDown(kDeleteKey); break;
+      case EditCommand::kOtherKey: f.commands.ListView1_KeyDown(45); break;
+      case EditCommand::kSamples: f.commands.PushButton6_Click(); break;
+    }
     EXPECT_EQ(Describe(f.list), c.rows) << c.what;
     if (c.report.empty()) {
       EXPECT_TRUE(f.boxes.shown.empty()) << c.what;

@@ -10,6 +10,7 @@
 
 #include "fake_message_box.h"
 #include "base/command_runner.h"
+#include "file_commands_cases.h"
 #include "test_support.h"
 
 namespace tarvelin {
@@ -184,24 +185,7 @@ TEST_F(FileCommandsTest, SavingAnEmptyListLeavesAnEmptyFile) {
 }
 
 TEST_F(FileCommandsTest, LoadsFilesAsTheyAreWritten) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<Action> rows;
-  };
-  const std::vector<Case> cases = {
-      {"empty file", "", {}},
-      {"only line ends", "\r\n\r\n", {}},
-      {"empty lines skipped, last line without CR LF",
-       "\r\n1,2,3,Single Click\r\n\r\n4,5,6,Double Click",
-       {{"1", "2", "3", "Single Click"}, {"4", "5", "6", "Double Click"}}},
-      {"LF-only line ends make one line", "1,2,3,No Action\n4,5,6,No Action\n", {{"1", "2", "3", "No Action\n4"}}},
-      {"a lone CR stays in its field", "1\r,2,3,k\r\r\n", {{"1\r", "2", "3", "k\r"}}},
-      {"decimal comma shifts the fields and drops the last", "10,20,1,5,Single Click\r\n", {{"10", "20", "1", "5"}}},
-      {"fields kept as written", " 1 ,y, 2.5,single click\r\n", {{" 1 ", "y", " 2.5", "single click"}}},
-      {"code page bytes converted", "1,2,3,\xE9\xFC\r\n", {{"1", "2", "3", "éü"}}},
-  };
-  for (const Case& c : cases) {
+  for (const LoadCase& c : LoadCases()) {
     SCOPED_TRACE(c.what);
     ActionList fresh;
     FakeMessageBox freshBoxes;

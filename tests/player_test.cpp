@@ -9,6 +9,7 @@
 
 #include "fake_message_box.h"
 #include "base/command_runner.h"
+#include "player_cases.h"
 
 namespace tarvelin {
 namespace {
@@ -147,32 +148,8 @@ TEST(PlayerTest, ReadsEachRowAndTheRowCountAfreshWhenItReachesThem) {
   EXPECT_TRUE(rig.boxes.shown.empty());
 }
 
-// One pass over a single row, stopped at its wait or at the yield that
-// follows a wait that did not yield.
-struct RowCase {
-  Action row;
-  Log pass;
-  std::vector<int> failedSteps;
-};
-
 TEST(PlayerTest, ConvertsEachFieldWhereItIsUsedAndReportsFailuresAndGoesOn) {
-  const RowCase cases[] = {
-      // A bad X or Y: report 114, no move, the click lands where the pointer is.
-      {{"abc", "5", "1", "Single Click"}, {"single", "wait 1"}, {114}},
-      {{"5", "", "1", "Double Click"}, {"double", "wait 1"}, {114}},
-      // A bad wait: report 128 and no wait, but the pass still yields.
-      {{"5", "6", "soon", "Single Click"}, {"move 5,6", "single", "yield"}, {128}},
-      // Halves round to the even neighbour.
-      {{"10.5", "11.5", "1", "No Action"}, {"move 10,12", "wait 1"}, {}},
-      {{"-2.5", " 3 ", "1", "No Action"}, {"move -2,3", "wait 1"}, {}},
-      // The kind is compared exactly: anything else is no click.
-      {{"1", "2", "1", "single click"}, {"move 1,2", "wait 1"}, {}},
-      {{"1", "2", "1", "Double Click "}, {"move 1,2", "wait 1"}, {}},
-      // Waits of 0 or less return at once; the pass yields once instead.
-      {{"1", "2", "0", "Single Click"}, {"move 1,2", "single", "wait 0", "yield"}, {}},
-      {{"1", "2", "-3", "Single Click"}, {"move 1,2", "single", "wait -3", "yield"}, {}},
-  };
-  for (const RowCase& c : cases) {
+  for (const RowCase& c : RowCases()) {
     SCOPED_TRACE(c.row.x + "|" + c.row.y + "|" + c.row.wait + "|" + c.row.kind);
     Rig rig;
     rig.list.Append(c.row);

@@ -59,8 +59,6 @@ class CommandRunner {
     }
   }
 
-  int CurrentStep() const { return step_; }
-
  private:
   void ReportCurrent();  // describes std::current_exception()
 

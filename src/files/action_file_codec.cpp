@@ -66,17 +66,6 @@ std::vector<ActionFileLine> SplitActionFileLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string_view> SplitActionFields(std::string_view line) {
-  std::array<std::string_view, 4> fields;
-  const std::size_t count = SplitFields(line, fields);
-  return {fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(count)};
-}
-
-std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index) {
-  if (index >= fields.size()) throw std::out_of_range(std::string(kSubscriptOutOfRange));
-  return fields[index];
-}
-
 ParsedActionFile ParseActionFile(std::string_view bytes, const CodePageConversion& fromAnsi) {
   ParsedActionFile parsed;
   if (bytes.empty()) return parsed;

@@ -42,14 +42,6 @@ struct ActionFileLine {
 // are left out, since loading skips them. The views point into `text`.
 std::vector<ActionFileLine> SplitActionFileLines(std::string_view text);
 
-// Splits a line at its commas and keeps at most the first four fields (the
-// rest are dropped on loading anyway). A non-empty line has at least one.
-std::vector<std::string_view> SplitActionFields(std::string_view line);
-
-// Field `index` (0-based) of a line; throws std::out_of_range when the line
-// is too short, which a CommandRunner reports as "Subscript out of range".
-std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index);
-
 struct MissingField {
   std::size_t line;  // ActionFileLine::index of the short line
   std::size_t row;   // 0-based position in ParsedActionFile::rows

@@ -15,6 +15,24 @@ TrayMouse TrayMouseFor(std::intptr_t lParam) {
   }
 }
 
+void RaiseTrayEvent(const SysTrayEvents& events, TrayMouse mouse, std::int32_t id) {
+  switch (mouse.event) {
+    case TrayMouseEvent::kMouseMove:
+      if (events.MouseMove) events.MouseMove(id);
+      break;
+    case TrayMouseEvent::kMouseDown:
+      if (events.MouseDown) events.MouseDown(mouse.button, id);
+      break;
+    case TrayMouseEvent::kMouseUp:
+      if (events.MouseUp) events.MouseUp(mouse.button, id);
+      break;
+    case TrayMouseEvent::kMouseDblClick:
+      if (events.MouseDblClick) events.MouseDblClick(mouse.button, id);
+      break;
+    case TrayMouseEvent::kNone: break;
+  }
+}
+
 TrayRecord AddRecord(std::string_view tip, std::uintptr_t icon) {
   TrayRecord record{ShellMessage::kAdd, kNifMessage, 0, {}};
   if (icon != 0) {

@@ -45,6 +45,18 @@ inline constexpr std::uint32_t kWmRButtonDblClk = 0x206;
 // The event that the callback message's lParam (a mouse message) selects.
 TrayMouse TrayMouseFor(std::intptr_t lParam);
 
+// How the control reports to its host. Unset members are simply not called.
+struct SysTrayEvents {
+  std::function<void(std::int32_t id)> MouseMove;
+  std::function<void(std::int16_t button, std::int32_t id)> MouseDown;
+  std::function<void(std::int16_t button, std::int32_t id)> MouseUp;
+  std::function<void(std::int16_t button, std::int32_t id)> MouseDblClick;
+  std::function<void(std::string_view property)> Changed;  // "InTray", "TrayTip", "TrayIcon"
+};
+
+// Raises the event a mouse message selects, with the icon's id.
+void RaiseTrayEvent(const SysTrayEvents& events, TrayMouse mouse, std::int32_t id);
+
 // Shell messages and record flags, with the values of the Windows API.
 enum class ShellMessage : std::uint32_t { kAdd = 0, kModify = 1, kDelete = 2 };
 inline constexpr std::uint32_t kNifMessage = 1;

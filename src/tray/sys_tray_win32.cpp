@@ -105,21 +105,7 @@ void cSysTray::SetTrayIcon(const TrayPicture& picture) {
 void cSysTray::RaiseMouseEvent(WPARAM wParam, LPARAM lParam) {
   const TrayMouse mouse = TrayMouseFor(lParam);
   const auto id = static_cast<std::int32_t>(wParam);
-  switch (mouse.event) {
-    case TrayMouseEvent::kMouseMove:
-      if (events_.MouseMove) events_.MouseMove(id);
-      break;
-    case TrayMouseEvent::kMouseDown:
-      if (events_.MouseDown) events_.MouseDown(mouse.button, id);
-      break;
-    case TrayMouseEvent::kMouseUp:
-      if (events_.MouseUp) events_.MouseUp(mouse.button, id);
-      break;
-    case TrayMouseEvent::kMouseDblClick:
-      if (events_.MouseDblClick) events_.MouseDblClick(mouse.button, id);
-      break;
-    case TrayMouseEvent::kNone: break;
-  }
+  RaiseTrayEvent(events_, mouse, id);
 }
 
 LRESULT cSysTray::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -24,15 +24,6 @@ inline constexpr wchar_t kSysTrayClass[] = L"TarvelinSysTray";
 TrayPicture IconPicture(HICON icon);
 TrayPicture BitmapPicture(HBITMAP bitmap);
 
-// How the control reports to its host. Unset members are simply not called.
-struct SysTrayEvents {
-  std::function<void(std::int32_t id)> MouseMove;
-  std::function<void(std::int16_t button, std::int32_t id)> MouseDown;
-  std::function<void(std::int16_t button, std::int32_t id)> MouseUp;
-  std::function<void(std::int16_t button, std::int32_t id)> MouseDblClick;
-  std::function<void(std::string_view property)> Changed;  // "InTray", "TrayTip", "TrayIcon"
-};
-
 // The call that hands a record to the shell; Shell_NotifyIconA unless a test
 // puts a recorder in its place.
 using ShellNotifyFunction = std::function<BOOL(DWORD message, NOTIFYICONDATAA* record)>;

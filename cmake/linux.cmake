@@ -1,0 +1,102 @@
+# The Linux edition: `tarvelin` on Qt 6 Widgets and X11 (XTest, XInput 2),
+# its in-process and outside-in tests, the playback benchmark and the .deb.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(X11 REQUIRED)
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xi)
+  message(FATAL_ERROR "The Linux edition needs libXtst and libXi (libxtst-dev, libxi-dev)")
+endif()
+include(GNUInstallDirs)
+
+# Plain X11 adapters: no Qt in them.
+file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x11.cpp
+     ${PROJECT_SOURCE_DIR}/src/*/*_linux.cpp)
+add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
+target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi)
+
+# Qt adapters and the front end in src/linux/, all but main().
+file(GLOB TARVELIN_QT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_qt.cpp
+     ${PROJECT_SOURCE_DIR}/src/linux/*.cpp)
+list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "/src/linux/main\\.cpp$")
+add_library(tarvelin_qt STATIC ${TARVELIN_QT_SOURCES})
+target_link_libraries(tarvelin_qt PUBLIC tarvelin_x11 Qt6::Widgets)
+set(TARVELIN_ICON_SIZES 16 32 48 64 128)
+set(TARVELIN_ICON_FILES)
+foreach(size ${TARVELIN_ICON_SIZES})
+  list(APPEND TARVELIN_ICON_FILES ${PROJECT_SOURCE_DIR}/src/linux/icons/tarvelin-${size}.png)
+endforeach()
+qt_add_resources(tarvelin_qt tarvelin_icons PREFIX /tarvelin BASE ${PROJECT_SOURCE_DIR}/src/linux
+                 FILES ${TARVELIN_ICON_FILES})
+
+add_executable(tarvelin ${PROJECT_SOURCE_DIR}/src/linux/main.cpp)
+target_link_libraries(tarvelin PRIVATE tarvelin_qt)
+# The Splash folder beside the program, as on Windows.
+add_custom_command(TARGET tarvelin POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets/Splash $<TARGET_FILE_DIR:tarvelin>/Splash
+  VERBATIM)
+
+# ---- install and package ----
+install(TARGETS tarvelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/Splash DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvelin)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/tarvelin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${TARVELIN_ICON_SIZES})
+  install(FILES ${PROJECT_SOURCE_DIR}/src/linux/icons/tarvelin-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tarvelin.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarvelin)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VENDOR Brennick)
+set(CPACK_PACKAGE_CONTACT "Tarvelin support <support@tarvelin.app>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Plays an ordered list of positioned clicks with waits until stopped")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tarvelin moves the mouse pointer and clicks on your behalf, over and over, until you stop it with Ctrl+Alt+S. Build an ordered list of actions by pointing and pressing F6, then press Start.")
+set(CPACK_PACKAGE_FILE_NAME tarvelin_${CPACK_PACKAGE_VERSION}_amd64)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6widgets6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6core6 (>= 6.2), qt6-qpa-plugins, libx11-6, libxtst6, libxi6, libstdc++6 (>= 12), libc6 (>= 2.34)")
+# The home page opens through xdg-open when it is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, xdg-utils")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# ---- tests ----
+if(TARVELIN_TESTS)
+  # In-process: Form1 and the adapters under a QApplication.
+  file(GLOB TARVELIN_LINUX_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_qt_test.cpp
+       ${PROJECT_SOURCE_DIR}/tests/*_x11_test.cpp ${PROJECT_SOURCE_DIR}/tests/*_linux_test.cpp)
+  list(FILTER TARVELIN_LINUX_TESTS EXCLUDE REGEX "/(program|package)_linux_test\\.cpp$")
+  add_executable(tarvelin_linux_tests ${TARVELIN_LINUX_TESTS})
+  target_include_directories(tarvelin_linux_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(tarvelin_linux_tests PRIVATE tarvelin_qt GTest::gmock GTest::gmock_main)
+  add_test(NAME tarvelin_linux_tests COMMAND ${PROJECT_SOURCE_DIR}/tools/x11-exec $<TARGET_FILE:tarvelin_linux_tests>)
+  set_tests_properties(tarvelin_linux_tests PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+
+  # Outside-in: the real program driven with xdotool, clicking a target of
+  # our own.
+  add_executable(x11_click_target ${PROJECT_SOURCE_DIR}/tests/x11_click_target.cpp)
+  target_link_libraries(x11_click_target PRIVATE X11::X11)
+  add_executable(program_linux_test ${PROJECT_SOURCE_DIR}/tests/program_linux_test.cpp)
+  target_include_directories(program_linux_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(program_linux_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
+  add_dependencies(program_linux_test tarvelin x11_click_target)
+  target_compile_definitions(program_linux_test PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
+                             TARVELIN_CLICK_TARGET="$<TARGET_FILE:x11_click_target>")
+  add_test(NAME program_linux_test COMMAND ${PROJECT_SOURCE_DIR}/tools/x11-exec $<TARGET_FILE:program_linux_test>)
+  set_tests_properties(program_linux_test PROPERTIES TIMEOUT 900)
+
+  # The package installed into this machine with dpkg, run, and removed:
+  # only as root (CI is), skipped otherwise.
+  add_test(NAME package_linux_test
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/x11-exec ${PROJECT_SOURCE_DIR}/tests/package_linux_test.sh
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_linux_test PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+endif()
+
+if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
+  add_executable(playback_x11_bench ${PROJECT_SOURCE_DIR}/bench/playback_x11_bench.cpp)
+  target_include_directories(playback_x11_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(playback_x11_bench PRIVATE tarvelin_qt)
+endif()
