@@ -24,12 +24,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "actions/form_settings.h"
+#include "base/quietly.h"
 #include "files/file_dialog_qt.h"
 #include "files/file_io_linux.h"
 #include "linux/action_list_model.h"
 #include "linux/number_format.h"
 #include "playback/hot_keys.h"
-#include "actions/form_settings.h"
 #include "splash/splash_qt.h"
 
 namespace tarvelin {
@@ -44,15 +45,6 @@ QFont ArialBold(int hundredthsOfPoint) {
   font.setPointSizeF(hundredthsOfPoint / 100.0);
   font.setBold(true);
   return font;
-}
-
-template <typename F>
-void Quietly(F&& step) {
-  // The load and close steps report nothing; one that fails is skipped.
-  try {
-    std::forward<F>(step)();
-  } catch (...) {
-  }
 }
 
 bool IsOrdinaryFile(const std::string& path) {

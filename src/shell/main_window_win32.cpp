@@ -13,6 +13,7 @@
 #include "base/message_loop_win32.h"
 #include "base/number_format_win32.h"
 #include "base/program_folder_win32.h"
+#include "base/quietly.h"
 #include "base/resource.h"
 #include "base/text_win32.h"
 #include "base/window_utils_win32.h"
@@ -35,15 +36,6 @@ namespace {
 // Posted when Text1 loses the focus, so the check runs after the focus
 // change has finished instead of inside it.
 constexpr UINT kCheckWaitMessage = WM_APP + 1;
-
-template <typename F>
-void Quietly(F&& step) {
-  // The load and close steps report nothing; one that fails is skipped.
-  try {
-    std::forward<F>(step)();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
