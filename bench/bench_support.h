@@ -23,6 +23,23 @@ inline std::vector<Action> RealisticRows(std::size_t count) {
   return rows;
 }
 
+struct Overshoot {
+  double min, median, p99, max;  // milliseconds past the deadline; negative is early
+};
+
+// Times `count` calls of wait(seconds) on the clock now() (in seconds).
+template <typename Now, typename Wait>
+Overshoot MeasureOvershoot(int count, double seconds, Now now, Wait wait) {
+  std::vector<double> over;
+  for (int i = 0; i < count; ++i) {
+    const double start = now();
+    wait(seconds);
+    over.push_back((now() - start - seconds) * 1000.0);
+  }
+  std::sort(over.begin(), over.end());
+  return {over.front(), over[over.size() / 2], over[(over.size() * 99) / 100], over.back()};
+}
+
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];

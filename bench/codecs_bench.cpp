@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/settings_codec.h"
 #include "bench_support.h"
 #include "files/action_file_codec.h"
-#include "actions/settings_codec.h"
 
 namespace tarvelin {
 namespace {

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "bench_support.h"
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "files/file_commands.h"
 #include "files/file_io_win32.h"
 #include "shell/main_window_win32.h"
-#include "base/message_loop_win32.h"
-#include "base/text_win32.h"
 #include "test_support.h"
 #include "win32_test_support.h"
 

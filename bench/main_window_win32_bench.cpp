@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "actions/action_list.h"
+#include "actions/settings_codec.h"
+#include "base/message_loop_win32.h"
 #include "bench_clock_win32.h"
 #include "bench_support.h"
 #include "shell/main_window_win32.h"
-#include "base/message_loop_win32.h"
 #include "shell/registry_settings_win32.h"
-#include "actions/settings_codec.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/message_loop_win32.h"
 #include "bench_clock_win32.h"
 #include "bench_support.h"
 #include "playback/keyboard_hook_win32.h"
@@ -20,7 +21,6 @@
 #include "playback/player.h"
 #include "playback/player_win32.h"
 #include "playback/wait_win32.h"
-#include "base/message_loop_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {
@@ -124,23 +124,14 @@ CpuFigure CpuOfRun(bool busy, int seconds) {
   return {NowSeconds() - wall0, CpuSeconds() - cpu0};
 }
 
-struct Overshoot {
-  double min, median, p99, max;
-};
-
 Overshoot Accuracy(bool busy, int count, double seconds) {
-  std::vector<double> over;
-  for (int i = 0; i < count; ++i) {
-    const double start = NowSeconds();
+  return MeasureOvershoot(count, seconds, NowSeconds, [busy](double s) {
     if (busy) {
-      BusyWait(seconds);
+      BusyWait(s);
     } else {
-      WaitSeconds(seconds);
+      WaitSeconds(s);
     }
-    over.push_back((NowSeconds() - start - seconds) * 1000.0);
-  }
-  std::sort(over.begin(), over.end());
-  return {over.front(), over[over.size() / 2], over[(over.size() * 99) / 100], over.back()};
+  });
 }
 
 // Counts actions by their moves: a pass with wait 0 calls both the wait and

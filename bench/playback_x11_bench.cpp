@@ -129,23 +129,14 @@ CpuFigure CpuOfRun(bool busy, int seconds, Mouse& mouse) {
   return {NowSeconds() - wall0, CpuSeconds() - cpu0};
 }
 
-struct Overshoot {
-  double min, median, p99, max;
-};
-
 Overshoot Accuracy(bool busy, int count, double seconds) {
-  std::vector<double> over;
-  for (int i = 0; i < count; ++i) {
-    const double start = NowSeconds();
+  return MeasureOvershoot(count, seconds, NowSeconds, [busy](double s) {
     if (busy) {
-      BusyWait(seconds);
+      BusyWait(s);
     } else {
-      WaitSeconds(seconds);
+      WaitSeconds(s);
     }
-    over.push_back((NowSeconds() - start - seconds) * 1000.0);
-  }
-  std::sort(over.begin(), over.end());
-  return {over.front(), over[over.size() / 2], over[(over.size() * 99) / 100], over.back()};
+  });
 }
 
 // Counts actions by their moves.

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "actions/settings_codec.h"
+#include "base/program_folder_win32.h"
 #include "bench_clock_win32.h"
 #include "bench_support.h"
 #include "shell/main_window_win32.h"
-#include "base/program_folder_win32.h"
 #include "shell/registry_settings_win32.h"
-#include "actions/settings_codec.h"
 
 namespace {
 
