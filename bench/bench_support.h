@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "actions/action_list.h"
+#include "base/message_box.h"
+#include "playback/player.h"
 
 namespace tarvelin {
 
@@ -22,6 +24,22 @@ inline std::vector<Action> RealisticRows(std::size_t count) {
   }
   return rows;
 }
+
+// A window and boxes that only let the player run: the benchmarks time the
+// run, not the window.
+struct NoWindow : PlayerWindow {
+  std::string caption{kStartRunningCaption};
+  std::string Button5Caption() override { return caption; }
+  void SetButton5Caption(std::string_view text) override { caption = text; }
+  void Minimize() override {}
+  void MakeVisible() override {}
+  void SetFocus() override {}
+  void ClearHiddenInTray() override {}
+};
+
+struct NoBoxes : MessageBoxPort {
+  void Show(std::string_view, std::string_view, MessageIcon) override {}
+};
 
 struct Overshoot {
   double min, median, p99, max;  // milliseconds past the deadline; negative is early

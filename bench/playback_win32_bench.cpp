@@ -52,20 +52,6 @@ bool BusyWait(double seconds) {
   return true;
 }
 
-struct NoWindow : PlayerWindow {
-  std::string caption{kStartRunningCaption};
-  std::string Button5Caption() override { return caption; }
-  void SetButton5Caption(std::string_view text) override { caption = text; }
-  void Minimize() override {}
-  void MakeVisible() override {}
-  void SetFocus() override {}
-  void ClearHiddenInTray() override {}
-};
-
-struct NoBoxes : MessageBoxPort {
-  void Show(std::string_view, std::string_view, MessageIcon) override {}
-};
-
 // The real or the busy wait, with a script after every pass.
 class BenchWaiter : public Waiter {
  public:
