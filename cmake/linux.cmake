@@ -17,8 +17,11 @@ target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::
 file(GLOB TARVELIN_QT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_qt.cpp
      ${PROJECT_SOURCE_DIR}/src/linux/*.cpp)
 list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "/src/linux/main\\.cpp$")
+list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "_linux\\.cpp$")
 add_library(tarvelin_qt STATIC ${TARVELIN_QT_SOURCES})
 target_link_libraries(tarvelin_qt PUBLIC tarvelin_x11 Qt6::Widgets)
+# `tarvelin --version` prints the one version, from project().
+target_compile_definitions(tarvelin_qt PRIVATE TARVELIN_VERSION="${PROJECT_VERSION}")
 set(TARVELIN_ICON_SIZES 16 32 48 64 128)
 set(TARVELIN_ICON_FILES)
 foreach(size ${TARVELIN_ICON_SIZES})

@@ -5,11 +5,16 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "actions/action_list.h"
+#include "linux/command_line.h"
 #include "linux/form1.h"
 #include "linux/message_boxes.h"
 #include "linux/qsettings_store.h"
+#include "linux/stop_control_linux.h"
 #include "linux/wayland_notice.h"
 #include "playback/wait_qt.h"
 
@@ -25,6 +30,17 @@ void OnEndSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The options that need no window are answered before Qt looks for a
+  // display.
+  switch (tarvelin::ParseCommandLine(std::vector<std::string_view>(argv, argv + argc))) {
+    case tarvelin::CommandLineAction::kHelp: std::fputs(tarvelin::HelpText().c_str(), stdout); return 0;
+    case tarvelin::CommandLineAction::kVersion:
+      std::printf("tarvelin %.*s\n", static_cast<int>(tarvelin::ProgramVersion().size()),
+                  tarvelin::ProgramVersion().data());
+      return 0;
+    case tarvelin::CommandLineAction::kStop: return tarvelin::SendStopRequest(tarvelin::StopSocketPath());
+    case tarvelin::CommandLineAction::kRun: break;
+  }
   // Pointer, clicks and the stop key go through X11: under a Wayland session
   // the program runs on XWayland.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
@@ -58,6 +74,18 @@ int main(int argc, char** argv) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
   }
   QObject::connect(&app, &QGuiApplication::commitDataRequest, [&form] { form.Close(); });
+
+  // `tarvelin --stop` from a shell or a desktop shortcut.
+  tarvelin::StopControlServer stopControl(tarvelin::StopSocketPath(), [] {
+    tarvelin::PlaybackState& state = tarvelin::SharedPlaybackState();
+    if (!state.running) return false;
+    state.stopRequested = true;
+    return true;
+  });
+  if (stopControl.Fd() >= 0) {
+    auto* notifier = new QSocketNotifier(stopControl.Fd(), QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, [&stopControl] { stopControl.HandlePending(); });
+  }
 
   form.Load();
   if (tarvelin::EventLoopsEnded()) return 0;
