@@ -307,9 +307,9 @@ class Target {
   ~Target() { EndProcess(pid_); }
   bool Start(const fs::path& folder, const Desktop& desktop) {
     log_ = folder / "target.log";
-    pid_ = Spawn({TARVELIN_WAYLAND_TARGET, log_.string(), "tarvelin-target", std::to_string(kWidth),
-                  std::to_string(kHeight)},
-                 {}, (folder / "target.err").string());
+    pid_ = Spawn(
+        {TARVELIN_WAYLAND_TARGET, log_.string(), "tarvelin-target", std::to_string(kWidth), std::to_string(kHeight)},
+        {}, (folder / "target.err").string());
     return PollFor([&] {
       for (const Window& w : desktop.Windows()) {
         if (w.appId == "tarvelin-target" && w.x == kX && w.y == kY && w.width == kWidth) return true;
@@ -378,7 +378,9 @@ class Program {
     return std::nullopt;
   }
   bool Shown() const { return MainWindow().has_value(); }
-  bool WaitForMainWindow(double seconds = 60.0) const { return PollFor([&] { return Shown(); }, seconds); }
+  bool WaitForMainWindow(double seconds = 60.0) const {
+    return PollFor([&] { return Shown(); }, seconds);
+  }
   // Centre of a control, in the layout's coordinates.
   std::pair<int, int> At(Control control) const {
     const Window window = MainWindow().value_or(Window{});
@@ -543,8 +545,7 @@ TEST_F(ProgramWaylandTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSAndO
     return Window{};
   }();
   desktop.Focus(targetWindow);
-  ASSERT_TRUE(PollFor([&] { return desktop.IsFocused("tarvelin-target") && target.HasFocus(); }))
-      << desktop.Describe();
+  ASSERT_TRUE(PollFor([&] { return desktop.IsFocused("tarvelin-target") && target.HasFocus(); })) << desktop.Describe();
   const std::size_t beforeKeys = target.Size();
   hands.Key("ctrl+s");
   ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();

@@ -33,14 +33,37 @@ std::uint32_t NowMs() {
 const std::map<std::string, std::uint32_t>& KeyCodes() {
   static const std::map<std::string, std::uint32_t> codes = [] {
     std::map<std::string, std::uint32_t> c = {
-        {"Escape", KEY_ESC},        {"BackSpace", KEY_BACKSPACE}, {"Tab", KEY_TAB},        {"Return", KEY_ENTER},
-        {"space", KEY_SPACE},       {"Home", KEY_HOME},           {"End", KEY_END},        {"Up", KEY_UP},
-        {"Down", KEY_DOWN},         {"Left", KEY_LEFT},           {"Right", KEY_RIGHT},    {"Prior", KEY_PAGEUP},
-        {"Next", KEY_PAGEDOWN},     {"Insert", KEY_INSERT},       {"Delete", KEY_DELETE},  {"minus", KEY_MINUS},
-        {"period", KEY_DOT},        {"comma", KEY_COMMA},         {"slash", KEY_SLASH},    {"Control_L", KEY_LEFTCTRL},
-        {"Control_R", KEY_RIGHTCTRL}, {"Shift_L", KEY_LEFTSHIFT}, {"Shift_R", KEY_RIGHTSHIFT}, {"Alt_L", KEY_LEFTALT},
-        {"Alt_R", KEY_RIGHTALT},    {"Super_L", KEY_LEFTMETA},    {"ctrl", KEY_LEFTCTRL},  {"shift", KEY_LEFTSHIFT},
-        {"alt", KEY_LEFTALT},       {"super", KEY_LEFTMETA},      {"0", KEY_0},
+        {"Escape", KEY_ESC},
+        {"BackSpace", KEY_BACKSPACE},
+        {"Tab", KEY_TAB},
+        {"Return", KEY_ENTER},
+        {"space", KEY_SPACE},
+        {"Home", KEY_HOME},
+        {"End", KEY_END},
+        {"Up", KEY_UP},
+        {"Down", KEY_DOWN},
+        {"Left", KEY_LEFT},
+        {"Right", KEY_RIGHT},
+        {"Prior", KEY_PAGEUP},
+        {"Next", KEY_PAGEDOWN},
+        {"Insert", KEY_INSERT},
+        {"Delete", KEY_DELETE},
+        {"minus", KEY_MINUS},
+        {"period", KEY_DOT},
+        {"comma", KEY_COMMA},
+        {"slash", KEY_SLASH},
+        {"Control_L", KEY_LEFTCTRL},
+        {"Control_R", KEY_RIGHTCTRL},
+        {"Shift_L", KEY_LEFTSHIFT},
+        {"Shift_R", KEY_RIGHTSHIFT},
+        {"Alt_L", KEY_LEFTALT},
+        {"Alt_R", KEY_RIGHTALT},
+        {"Super_L", KEY_LEFTMETA},
+        {"ctrl", KEY_LEFTCTRL},
+        {"shift", KEY_LEFTSHIFT},
+        {"alt", KEY_LEFTALT},
+        {"super", KEY_LEFTMETA},
+        {"0", KEY_0},
     };
     const char* letters = "qwertyuiopasdfghjklzxcvbnm";
     const std::uint32_t letterCodes[] = {KEY_Q, KEY_W, KEY_E, KEY_R, KEY_T, KEY_Y, KEY_U, KEY_I, KEY_O,
@@ -110,18 +133,21 @@ struct WaylandUserInput::Globals {
     if (!outputManager || entry.xdg) return;
     entry.xdg = zxdg_output_manager_v1_get_xdg_output(outputManager, entry.output);
     static const zxdg_output_v1_listener listener = {
-        .logical_position = [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
-          auto* e = static_cast<OutputEntry*>(data);
-          e->info.x = x;
-          e->info.y = y;
-        },
-        .logical_size = [](void* data, zxdg_output_v1*, int32_t w, int32_t h) {
-          auto* e = static_cast<OutputEntry*>(data);
-          e->info.width = w;
-          e->info.height = h;
-        },
+        .logical_position =
+            [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+              auto* e = static_cast<OutputEntry*>(data);
+              e->info.x = x;
+              e->info.y = y;
+            },
+        .logical_size =
+            [](void* data, zxdg_output_v1*, int32_t w, int32_t h) {
+              auto* e = static_cast<OutputEntry*>(data);
+              e->info.width = w;
+              e->info.height = h;
+            },
         .done = [](void*, zxdg_output_v1*) {},
-        .name = [](void* data, zxdg_output_v1*, const char* name) { static_cast<OutputEntry*>(data)->info.name = name; },
+        .name = [](void* data, zxdg_output_v1*,
+                   const char* name) { static_cast<OutputEntry*>(data)->info.name = name; },
         .description = [](void*, zxdg_output_v1*, const char*) {},
     };
     zxdg_output_v1_add_listener(entry.xdg, &listener, &entry);
@@ -143,13 +169,14 @@ struct WaylandUserInput::Globals {
         .unmapped = [](void* data, org_kde_plasma_window*) { static_cast<WindowEntry*>(data)->info.id = 0; },
         .initial_state = [](void*, org_kde_plasma_window*) {},
         .parent_window = [](void*, org_kde_plasma_window*, org_kde_plasma_window*) {},
-        .geometry = [](void* data, org_kde_plasma_window*, int32_t x, int32_t y, uint32_t w, uint32_t h) {
-          auto& info = static_cast<WindowEntry*>(data)->info;
-          info.x = x;
-          info.y = y;
-          info.width = static_cast<int>(w);
-          info.height = static_cast<int>(h);
-        },
+        .geometry =
+            [](void* data, org_kde_plasma_window*, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+              auto& info = static_cast<WindowEntry*>(data)->info;
+              info.x = x;
+              info.y = y;
+              info.width = static_cast<int>(w);
+              info.height = static_cast<int>(h);
+            },
         .icon_changed = [](void*, org_kde_plasma_window*) {},
         .pid_changed = [](void* data, org_kde_plasma_window*,
                           uint32_t pid) { static_cast<WindowEntry*>(data)->info.pid = pid; },
@@ -194,16 +221,18 @@ struct WaylandUserInput::Globals {
           wl_registry_bind(registry, name, &org_kde_plasma_window_management_interface, g->windowManagementVersion));
       static const org_kde_plasma_window_management_listener listener = {
           .show_desktop_changed = [](void*, org_kde_plasma_window_management*, uint32_t) {},
-          .window = [](void* data, org_kde_plasma_window_management* wm, uint32_t id) {
-            auto* g = static_cast<Globals*>(data);
-            // Newer versions announce each window by its uuid as well.
-            if (g->windowManagementVersion < 13) g->AddWindow(org_kde_plasma_window_management_get_window(wm, id));
-          },
+          .window =
+              [](void* data, org_kde_plasma_window_management* wm, uint32_t id) {
+                auto* g = static_cast<Globals*>(data);
+                // Newer versions announce each window by its uuid as well.
+                if (g->windowManagementVersion < 13) g->AddWindow(org_kde_plasma_window_management_get_window(wm, id));
+              },
           .stacking_order_changed = [](void*, org_kde_plasma_window_management*, wl_array*) {},
           .stacking_order_uuid_changed = [](void*, org_kde_plasma_window_management*, const char*) {},
-          .window_with_uuid = [](void* data, org_kde_plasma_window_management* wm, uint32_t, const char* uuid) {
-            static_cast<Globals*>(data)->AddWindow(org_kde_plasma_window_management_get_window_by_uuid(wm, uuid));
-          },
+          .window_with_uuid =
+              [](void* data, org_kde_plasma_window_management* wm, uint32_t, const char* uuid) {
+                static_cast<Globals*>(data)->AddWindow(org_kde_plasma_window_management_get_window_by_uuid(wm, uuid));
+              },
       };
       org_kde_plasma_window_management_add_listener(g->windowManagement, &listener, g);
     }
@@ -257,7 +286,8 @@ WaylandUserInput::~WaylandUserInput() {
 std::string WaylandUserInput::Kind() const { return globals_->pointer ? "virtual-pointer" : "fake-input"; }
 
 bool WaylandUserInput::MakeKeyboard() {
-  globals_->keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals_->keyboardManager, globals_->seat);
+  globals_->keyboard =
+      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals_->keyboardManager, globals_->seat);
   const int fd = memfd_create("tarvelin-test-keymap", MFD_CLOEXEC);
   if (fd < 0) return false;
   const bool written = write(fd, kKeymap, sizeof kKeymap) == static_cast<ssize_t>(sizeof kKeymap);
