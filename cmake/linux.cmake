@@ -1,6 +1,6 @@
 # The Linux edition: `tarvelin` on Qt 6 Widgets and X11 (XTest, XInput 2),
 # its in-process and outside-in tests, the playback benchmark and the .deb.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets DBus)
 find_package(X11 REQUIRED)
 if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xi)
   message(FATAL_ERROR "The Linux edition needs libXtst and libXi (libxtst-dev, libxi-dev)")
@@ -13,13 +13,21 @@ file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x
 add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
 target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi)
 
+# Wayland adapters: the compositor's protocols through libwayland-client.
+include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocols.cmake)
+file(GLOB TARVELIN_WAYLAND_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_wayland.cpp)
+add_library(tarvelin_wayland STATIC ${TARVELIN_WAYLAND_SOURCES})
+target_link_libraries(tarvelin_wayland PUBLIC tarvelin_core tarvelin_wayland_protocols)
+
 # Qt adapters and the front end in src/linux/, all but main().
 file(GLOB TARVELIN_QT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_qt.cpp
      ${PROJECT_SOURCE_DIR}/src/linux/*.cpp)
 list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "/src/linux/main\\.cpp$")
 list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "_linux\\.cpp$")
 add_library(tarvelin_qt STATIC ${TARVELIN_QT_SOURCES})
-target_link_libraries(tarvelin_qt PUBLIC tarvelin_x11 Qt6::Widgets)
+target_link_libraries(tarvelin_qt PUBLIC tarvelin_x11 tarvelin_wayland Qt6::Widgets Qt6::DBus)
+# KGlobalAccel's signal reaches a slot.
+set_target_properties(tarvelin_qt PROPERTIES AUTOMOC ON)
 # `tarvelin --version` prints the one version, from project().
 target_compile_definitions(tarvelin_qt PRIVATE TARVELIN_VERSION="${PROJECT_VERSION}")
 set(TARVELIN_ICON_SIZES 16 32 48 64 128)
