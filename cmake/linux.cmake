@@ -45,6 +45,20 @@ add_custom_command(TARGET tarvelin POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets/Splash $<TARGET_FILE_DIR:tarvelin>/Splash
   VERBATIM)
 
+# KWin gives its fake input only to a program whose desktop entry asks for it,
+# matched by the entry's Exec: the build tree's own entry, for runs from the
+# build (tools/run linux puts it where a Plasma session looks; the tests'
+# KWin is given this folder on XDG_DATA_DIRS).
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/share/applications/tarvelin-build.desktop CONTENT
+"[Desktop Entry]
+Type=Application
+Name=Tarvelin (build)
+Exec=$<TARGET_FILE:tarvelin>
+Icon=tarvelin
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+")
+
 include(${PROJECT_SOURCE_DIR}/cmake/linux_package.cmake)
 
 # ---- tests ----
