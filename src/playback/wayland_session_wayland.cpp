@@ -79,8 +79,11 @@ const zxdg_output_v1_listener kXdgOutputListener = {XdgPosition, XdgSize, XdgDon
 
 }  // namespace
 
-WaylandSession::WaylandSession(const char* displayName) {
-  display_ = wl_display_connect(displayName);
+WaylandSession::WaylandSession(const char* displayName) : display_(wl_display_connect(displayName)) { Start(); }
+
+WaylandSession::WaylandSession(int fd) : display_(wl_display_connect_to_fd(fd)) { Start(); }
+
+void WaylandSession::Start() {
   if (!display_) return;
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);

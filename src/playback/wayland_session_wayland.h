@@ -44,6 +44,8 @@ class WaylandSession {
  public:
   // nullptr: the compositor named by WAYLAND_DISPLAY.
   explicit WaylandSession(const char* displayName = nullptr);
+  // Over a connected socket (tests speak the compositor's side of it).
+  explicit WaylandSession(int fd);
   ~WaylandSession();
   WaylandSession(const WaylandSession&) = delete;
   WaylandSession& operator=(const WaylandSession&) = delete;
@@ -79,6 +81,7 @@ class WaylandSession {
 
  private:
   void WatchOutput(WaylandOutput& output);
+  void Start();
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
