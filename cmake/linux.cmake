@@ -1,6 +1,6 @@
 # The Linux edition: `tarvelin` on Qt 6 Widgets and X11 (XTest, XInput 2),
 # its in-process and outside-in tests, the playback benchmark and the .deb.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets DBus)
 find_package(X11 REQUIRED)
 if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xi)
   message(FATAL_ERROR "The Linux edition needs libXtst and libXi (libxtst-dev, libxi-dev)")
@@ -13,13 +13,21 @@ file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x
 add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
 target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi)
 
+# Wayland adapters: the compositor's protocols through libwayland-client.
+include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocols.cmake)
+file(GLOB TARVELIN_WAYLAND_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_wayland.cpp)
+add_library(tarvelin_wayland STATIC ${TARVELIN_WAYLAND_SOURCES})
+target_link_libraries(tarvelin_wayland PUBLIC tarvelin_core tarvelin_wayland_protocols)
+
 # Qt adapters and the front end in src/linux/, all but main().
 file(GLOB TARVELIN_QT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_qt.cpp
      ${PROJECT_SOURCE_DIR}/src/linux/*.cpp)
 list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "/src/linux/main\\.cpp$")
 list(FILTER TARVELIN_QT_SOURCES EXCLUDE REGEX "_linux\\.cpp$")
 add_library(tarvelin_qt STATIC ${TARVELIN_QT_SOURCES})
-target_link_libraries(tarvelin_qt PUBLIC tarvelin_x11 Qt6::Widgets)
+target_link_libraries(tarvelin_qt PUBLIC tarvelin_x11 tarvelin_wayland Qt6::Widgets Qt6::DBus)
+# KGlobalAccel's signal reaches a slot.
+set_target_properties(tarvelin_qt PROPERTIES AUTOMOC ON)
 # `tarvelin --version` prints the one version, from project().
 target_compile_definitions(tarvelin_qt PRIVATE TARVELIN_VERSION="${PROJECT_VERSION}")
 set(TARVELIN_ICON_SIZES 16 32 48 64 128)
@@ -37,14 +45,29 @@ add_custom_command(TARGET tarvelin POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets/Splash $<TARGET_FILE_DIR:tarvelin>/Splash
   VERBATIM)
 
+# KWin gives its fake input only to a program whose desktop entry asks for it,
+# matched by the entry's Exec: the build tree's own entry, for runs from the
+# build (tools/run linux puts it where a Plasma session looks; the tests'
+# KWin is given this folder on XDG_DATA_DIRS).
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/share/applications/tarvelin-build.desktop CONTENT
+"[Desktop Entry]
+Type=Application
+Name=Tarvelin (build)
+Exec=$<TARGET_FILE:tarvelin>
+Icon=tarvelin
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+")
+
 include(${PROJECT_SOURCE_DIR}/cmake/linux_package.cmake)
 
 # ---- tests ----
 if(TARVELIN_TESTS)
   # In-process: Form1 and the adapters under a QApplication.
   file(GLOB TARVELIN_LINUX_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_qt_test.cpp
-       ${PROJECT_SOURCE_DIR}/tests/*_x11_test.cpp ${PROJECT_SOURCE_DIR}/tests/*_linux_test.cpp)
-  list(FILTER TARVELIN_LINUX_TESTS EXCLUDE REGEX "/(program|package)_linux_test\\.cpp$")
+       ${PROJECT_SOURCE_DIR}/tests/*_x11_test.cpp ${PROJECT_SOURCE_DIR}/tests/*_linux_test.cpp
+       ${PROJECT_SOURCE_DIR}/tests/*_wayland_test.cpp)
+  list(FILTER TARVELIN_LINUX_TESTS EXCLUDE REGEX "/(program|package)_(linux|wayland)[a-z_]*_test\\.cpp$")
   add_executable(tarvelin_linux_tests ${TARVELIN_LINUX_TESTS})
   target_include_directories(tarvelin_linux_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(tarvelin_linux_tests PRIVATE tarvelin_qt GTest::gmock GTest::gmock_main)

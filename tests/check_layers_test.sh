@@ -48,6 +48,22 @@ mkdir -p "$work/src/extras"
 printf '#include "base/texts.h"\n' >"$work/src/extras/extra.cpp"
 expect "a folder with no layer" 1 "folder 'extras' has no layer"
 
+fresh
+sed -i '1a #include <wayland-client.h>' "$work/src/playback/player.cpp"
+expect "a Wayland header in a portable file" 1 "src/playback/player.cpp:2: uses Wayland outside a file named for it"
+
+fresh
+sed -i '1a #include "xdg-shell-client-protocol.h"' "$work/src/playback/mouse_x11.cpp"
+expect "a protocol header in an X11 file" 1 "src/playback/mouse_x11.cpp:2: uses Wayland outside a file named for it"
+
+fresh
+sed -i '1a #include <QObject>' "$work/src/playback/stop_key_sway_linux.cpp"
+expect "Qt in a POSIX file" 1 "src/playback/stop_key_sway_linux.cpp:2: uses Qt outside a file named for it"
+
+fresh
+sed -i '1a #include <X11/Xlib.h>' "$work/src/playback/mouse_wlroots_wayland.cpp"
+expect "X11 in a Wayland file" 1 "src/playback/mouse_wlroots_wayland.cpp:2: uses X11 outside a file named for it"
+
 if ((failures)); then
   echo "check_layers_test: $failures failed"
   exit 1

@@ -125,6 +125,8 @@ class Program {
     pid_ = Spawn({TARVELIN_PROGRAM}, {{"HOME", home_.string()},
                                       {"XDG_CONFIG_HOME", (home_ / "config").string()},
                                       {"XDG_SESSION_TYPE", sessionType},
+                                      // A Wayland session seen from X11: the program on XWayland.
+                                      {"WAYLAND_DISPLAY", sessionType == "wayland" ? "wayland-tarvelin-none" : ""},
                                       {"QT_QPA_PLATFORMTHEME", ""},
                                       {"LANG", "C.UTF-8"}});
   }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "linux/message_boxes.h"
-#include "linux/wayland_notice.h"
 #include "qt_test_support.h"
 
 namespace tarvelin {
@@ -60,12 +59,9 @@ TEST(SysTrayQt, ReportsTheIconsButtonsAsMouseEvents) {
   EXPECT_EQ(events, (std::vector<std::string>{"down 1 0", "up 2 0"}));
 }
 
-TEST(MessageBoxesLinux, ShowLineBreaksAsQtDoesAndSayWaylandOnlyUnderWayland) {
+TEST(MessageBoxesLinux, ShowLineBreaksAsQtDoes) {
   EXPECT_EQ(MessageBoxText("a\r\rb\r\nc\nd").toStdString(), "a\n\nb\nc\nd");
   EXPECT_EQ(MessageBoxText("Caf\xC3\xA9").toStdString(), "Caf\xC3\xA9");
-  EXPECT_TRUE(IsWaylandSession("wayland"));
-  EXPECT_FALSE(IsWaylandSession("x11"));
-  EXPECT_FALSE(IsWaylandSession(nullptr));
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
-// The Linux edition: Form1 on Qt Widgets, input through X11.
+// The Linux edition: Form1 on Qt Widgets; input through X11, or through the
+// compositor's own protocols under a Wayland session.
 #include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -15,7 +23,7 @@
 #include "linux/message_boxes.h"
 #include "linux/qsettings_store.h"
 #include "linux/stop_control_linux.h"
-#include "linux/wayland_notice.h"
+#include "linux/wayland_input.h"
 #include "playback/wait_qt.h"
 
 namespace {
@@ -26,6 +34,54 @@ void OnEndSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+bool QtHasPlatform(const char* plugin) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
+  return QFileInfo::exists(folder + QString::fromLatin1(plugin));
+}
+
+// Qt's platform for this session: native Wayland under a Wayland session,
+// X11 otherwise. Empty, with the reason printed, when neither can be had: Qt
+// would abort with a message few users could act on.
+bool ChoosePlatform() {
+  if (Set("QT_QPA_PLATFORM")) return true;
+  const bool wayland = Set("WAYLAND_DISPLAY");
+  const bool x11 = Set("DISPLAY");
+  if (wayland && QtHasPlatform("libqwayland-generic.so")) {
+    // XWayland, where the session has it, if the compositor will not take a
+    // Wayland client after all.
+    qputenv("QT_QPA_PLATFORM", x11 ? "wayland;xcb" : "wayland");
+    return true;
+  }
+  if (x11) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+  }
+  if (wayland) {
+    std::fputs("tarvelin: this Wayland session needs Qt's Wayland platform plugin, which is not installed "
+               "(Debian and Ubuntu: the package qt6-wayland).\n",
+               stderr);
+  } else {
+    std::fputs("tarvelin: no display: start it from a desktop session (Wayland or X11).\n", stderr);
+  }
+  return false;
+}
+
+struct NoMouse : tarvelin::Mouse {
+  void MoveMouse(std::int32_t, std::int32_t) override {}
+  void SingleClick() override {}
+  void DoubleClick() override {}
+};
+
+struct NoKey : tarvelin::KeyboardHook {
+  void InstallKeyboardHook() override {}
+  void RemoveKeyboardHook() override {}
+};
 
 }  // namespace
 
@@ -41,10 +97,10 @@ int main(int argc, char** argv) {
     case tarvelin::CommandLineAction::kStop: return tarvelin::SendStopRequest(tarvelin::StopSocketPath());
     case tarvelin::CommandLineAction::kRun: break;
   }
-  // Pointer, clicks and the stop key go through X11: under a Wayland session
-  // the program runs on XWayland.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  if (!ChoosePlatform()) return 1;
   QApplication app(argc, argv);
+  // The Wayland app id and the desktop entry's name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tarvelin"));
   QCoreApplication::setOrganizationName(QString::fromLatin1(tarvelin::kSettingsOrganisation));
   QCoreApplication::setApplicationName(QString::fromLatin1(tarvelin::kSettingsApplication));
   // The window hides into the tray; a box closed meanwhile must not end the
@@ -56,7 +112,28 @@ int main(int argc, char** argv) {
   tarvelin::Form1Deps deps(list, settings);
   deps.dataFolder =
       QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tarvelin")).absolutePath().toStdString();
+  // Under Wayland the compositor's protocols give the clicks, F6 and the
+  // stop key; on X11 Form1 makes its own X11 ones.
+  std::unique_ptr<tarvelin::WaylandInput> wayland;
+  NoMouse noMouse;
+  NoKey noKey;
+  tarvelin::Form1* formForBoxes = nullptr;
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    wayland = std::make_unique<tarvelin::WaylandInput>();
+    deps.mouse = wayland->ClickMouse() ? wayland->ClickMouse() : &noMouse;
+    deps.hook = wayland->StopKey() ? wayland->StopKey() : &noKey;
+    deps.pointerPosition = [&wayland, &formForBoxes]() -> std::optional<tarvelin::PointerPosition> {
+      if (wayland->Choice().capture == tarvelin::CaptureBackend::kNone) {
+        if (formForBoxes) {
+          formForBoxes->Boxes().Show(tarvelin::kNoPositionCapture, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
+        }
+        return std::nullopt;
+      }
+      return wayland->PointerPositionNow();
+    };
+  }
   tarvelin::Form1 form(std::move(deps));
+  formForBoxes = &form;
 
   // Logging off or a plain kill: the same close steps as the close box.
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -90,7 +167,14 @@ int main(int argc, char** argv) {
   form.Load();
   if (tarvelin::EventLoopsEnded()) return 0;
   form.ShowForm();
-  tarvelin::ShowWaylandNoticeIfNeeded(form.Boxes());
+  // One plain box at start where part of the input side is missing.
+  std::string notice;
+  if (wayland) {
+    notice = tarvelin::MissingInputNotice(wayland->Choice(), wayland->Offer());
+  } else if (Set("WAYLAND_DISPLAY")) {
+    notice = std::string(tarvelin::kXWaylandNotice);
+  }
+  if (!notice.empty()) form.Boxes().Show(notice, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
   if (tarvelin::EventLoopsEnded()) return 0;
   return app.exec();
 }

@@ -26,11 +26,6 @@ class X11Mouse : public Mouse {
   _XDisplay* display_;
 };
 
-struct PointerPosition {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
 // The pointer's position on the root window, in the space MoveMouse uses.
 std::optional<PointerPosition> QueryPointerPosition(_XDisplay* display);
 

@@ -46,6 +46,12 @@ class PlayerWindow {
   virtual void ClearHiddenInTray() = 0;
 };
 
+// The pointer's position in the space MoveMouse uses.
+struct PointerPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
 class Mouse {
  public:
   virtual ~Mouse() = default;

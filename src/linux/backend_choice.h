@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// What a Wayland compositor offers the program, learned at start.
+struct CompositorOffer {
+  bool virtualPointer = false;  // zwlr_virtual_pointer_manager_v1 (sway, wlroots)
+  bool fakeInput = false;       // org_kde_kwin_fake_input (KWin, for programs its desktop entry allows)
+  bool layerShell = false;      // zwlr_layer_shell_v1, with outputs and a seat
+  bool swayIpc = false;         // sway's IPC socket answered
+  bool kGlobalAccel = false;    // org.kde.kglobalaccel on the session bus
+  bool kwin = false;            // the desktop is KDE Plasma (for what to tell the user)
+};
+
+enum class ClickBackend { kNone, kWlroots, kKwin };
+enum class CaptureBackend { kNone, kLayerShell };
+enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel };
+
+struct BackendChoice {
+  ClickBackend clicks = ClickBackend::kNone;
+  CaptureBackend capture = CaptureBackend::kNone;
+  StopKeyBackend stopKey = StopKeyBackend::kNone;
+  bool operator==(const BackendChoice&) const = default;
+};
+
+// The one place the Wayland input side is chosen: the compositor's own
+// protocols first, in the order that serves it best.
+BackendChoice ChooseBackends(const CompositorOffer& offer);
+
+// The plain box shown at start when part of the input side is missing: what
+// will not work and what does. Empty when everything works.
+std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffer& offer);
+
+// What F6 says where the compositor gives no way to read the pointer.
+inline constexpr std::string_view kNoPositionCapture =
+    "This Wayland desktop does not let Tarvelin read the pointer's position, so F6 cannot capture it here. F6 "
+    "works in an X11 session, on sway and on KDE Plasma.";
+
+// Under a Wayland session on X11 (XWayland): X11's input reaches only X11
+// programs.
+inline constexpr std::string_view kXWaylandNotice =
+    "This desktop runs a Wayland session, but Tarvelin runs on X11 (XWayland) here. It moves the pointer, "
+    "clicks and watches for Ctrl + Alt + S through X11, so it reaches only programs that run on X11 or XWayland.";
+
+}  // namespace tarvelin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "playback/player.h"
+
+namespace tarvelin {
+
+class WaylandSession;
+
+// The pointer and the left button through KWin's fake input, which takes
+// global layout positions as they are. KWin offers it only to a program whose
+// desktop entry asks for it (X-KDE-Wayland-Interfaces).
+class KwinMouse : public Mouse {
+ public:
+  explicit KwinMouse(WaylandSession& session);
+
+  bool Available() const { return available_; }
+
+  void MoveMouse(std::int32_t x, std::int32_t y) override;
+  void SingleClick() override;
+  void DoubleClick() override;
+
+ private:
+  void Button(bool down);
+  WaylandSession& session_;
+  bool available_ = false;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "playback/player.h"
+
+struct zwlr_virtual_pointer_v1;
+
+namespace tarvelin {
+
+class WaylandSession;
+
+// The pointer and the left button through a virtual pointer of wlroots
+// compositors (sway and others), made once for the program's life: moves are
+// absolute over the layout's box, so a spot is a global layout position.
+class WlrootsMouse : public Mouse {
+ public:
+  explicit WlrootsMouse(WaylandSession& session);
+  ~WlrootsMouse() override;
+  WlrootsMouse(const WlrootsMouse&) = delete;
+  WlrootsMouse& operator=(const WlrootsMouse&) = delete;
+
+  bool Available() const { return pointer_ != nullptr; }
+
+  void MoveMouse(std::int32_t x, std::int32_t y) override;
+  void SingleClick() override;
+  void DoubleClick() override;
+
+ private:
+  void Button(bool down);
+  WaylandSession& session_;
+  zwlr_virtual_pointer_v1* pointer_ = nullptr;
+};
+
+}  // namespace tarvelin

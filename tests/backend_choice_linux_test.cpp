@@ -1,0 +1,77 @@
+#include "linux/backend_choice.h"
+
+#include <gtest/gtest.h>
+
+#include "linux/command_line.h"
+
+namespace tarvelin {
+namespace {
+
+TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
+  struct Case {
+    const char* desktop;
+    CompositorOffer offer;
+    BackendChoice choice;
+  } cases[] = {
+      {"sway", {.virtualPointer = true, .layerShell = true, .swayIpc = true},
+       {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}},
+      {"KWin", {.fakeInput = true, .layerShell = true, .kGlobalAccel = true, .kwin = true},
+       {ClickBackend::kKwin, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}},
+      {"KWin, started without its desktop entry", {.layerShell = true, .kGlobalAccel = true, .kwin = true},
+       {ClickBackend::kNone, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}},
+      {"a wlroots compositor without sway's IPC", {.virtualPointer = true, .layerShell = true},
+       {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}},
+      {"both pointers offered: the wlroots one", {.virtualPointer = true, .fakeInput = true, .swayIpc = true, .kGlobalAccel = true},
+       {ClickBackend::kWlroots, CaptureBackend::kNone, StopKeyBackend::kSwayIpc}},
+      {"GNOME or an unknown compositor", {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseBackends(c.offer), c.choice) << c.desktop;
+}
+
+TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
+  EXPECT_EQ(MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}, {}), "");
+
+  const std::string none = MissingInputNotice({}, {});
+  EXPECT_EQ(none,
+            "This Wayland desktop does not let Tarvelin move the pointer and click in other programs, read the "
+            "pointer's position when you press F6, or see Ctrl + Alt + S typed into other programs.\n\nWhat works: "
+            "making, saving and loading lists; \"tarvelin --stop\" from a shell or a desktop shortcut stops a run. "
+            "Everything works in an X11 session, on sway and on KDE Plasma.");
+
+  const std::string kwinWithoutEntry = MissingInputNotice(
+      {ClickBackend::kNone, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}, {.kwin = true});
+  EXPECT_NE(kwinWithoutEntry.find("does not let Tarvelin move the pointer and click in other programs."),
+            std::string::npos);
+  EXPECT_NE(kwinWithoutEntry.find("desktop entry"), std::string::npos);
+  EXPECT_NE(kwinWithoutEntry.find("stops a run, as Ctrl + Alt + S does."), std::string::npos);
+  EXPECT_EQ(kwinWithoutEntry.find("F6"), std::string::npos);
+
+  const std::string noKey =
+      MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}, {});
+  EXPECT_NE(noKey.find("does not let Tarvelin see Ctrl + Alt + S typed into other programs."), std::string::npos);
+  EXPECT_NE(noKey.find("lists, and runs;"), std::string::npos);
+}
+
+TEST(CommandLineTest, TheProgramsOwnOptionsAndTheRestLeftToQt) {
+  struct Case {
+    std::vector<std::string_view> args;
+    CommandLineAction action;
+  } cases[] = {
+      {{"tarvelin"}, CommandLineAction::kRun},
+      {{"tarvelin", "-platform", "xcb"}, CommandLineAction::kRun},
+      {{"tarvelin", "--stop"}, CommandLineAction::kStop},
+      {{"tarvelin", "--version"}, CommandLineAction::kVersion},
+      {{"tarvelin", "--help"}, CommandLineAction::kHelp},
+      {{"tarvelin", "-h"}, CommandLineAction::kHelp},
+      {{"tarvelin", "-style", "fusion", "--stop", "--help"}, CommandLineAction::kStop},
+      {{"--stop"}, CommandLineAction::kRun},  // argv[0] is the program, whatever its name
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args), c.action) << c.args.back();
+  for (const char* option : {"--stop", "--version", "--help"}) {
+    EXPECT_NE(HelpText().find(option), std::string::npos) << option;
+  }
+  EXPECT_FALSE(ProgramVersion().empty());
+}
+
+}  // namespace
+}  // namespace tarvelin
