@@ -1,10 +1,8 @@
 # The Linux edition on Wayland driven from outside, on a private headless
 # sway and a private headless KWin (tools/wayland-exec): a target window of
 # our own, a user's input device of our own, the outside-in suite and the
-# playback benchmark. Included from linux.cmake after the program's targets.
-if(NOT TARGET tarvelin_wayland_protocols)
-  include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocols.cmake)
-endif()
+# playback benchmark. Included from linux.cmake after the program's targets
+# (it uses tarvelin, tarvelin_qt and the protocols of wayland_protocols.cmake).
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 
 # What the test device speaks beyond the program's protocols: the wlroots
@@ -51,4 +49,11 @@ if(TARVELIN_TESTS)
     set_tests_properties(program_wayland_${compositor}_test PROPERTIES TIMEOUT 900
       ENVIRONMENT "TARVELIN_WAYLAND_TRUSTED=$<TARGET_FILE:tarvelin>:$<TARGET_FILE:wayland_input_device>")
   endforeach()
+endif()
+
+if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
+  add_executable(playback_wayland_bench ${PROJECT_SOURCE_DIR}/bench/playback_wayland_bench.cpp)
+  target_link_libraries(playback_wayland_bench PRIVATE tarvelin_qt tarvelin_wayland_user_input)
+  # Without a Wayland session it runs itself under tools/wayland-exec.
+  target_compile_definitions(playback_wayland_bench PRIVATE TARVELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()

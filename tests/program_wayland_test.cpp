@@ -598,6 +598,9 @@ TEST_F(ProgramWaylandTest, TheTrayIconBringsTheWindowBackDuringARun) {
     ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();
     // Shown while the run goes on.
     EXPECT_EQ(Program::StopCommand(), 0);
+    // Over once the player has seen the request (the button's caption says
+    // Start again).
+    ASSERT_TRUE(PollFor([] { return Program::StopCommand() == 1; }, 10));
   }
   const pid_t pid = program.Pid();
   program.CloseBox();
