@@ -21,7 +21,6 @@
 #include <wayland-client.h>
 
 #include <QApplication>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -284,11 +283,9 @@ const char* Name(StopKeyBackend b) {
 int Bench(int argc, char** argv, const Sizes& sizes) {
   qputenv("QT_QPA_PLATFORM", "wayland");
   QApplication app(argc, argv);
-  // A window of our own under the rows, so the clicks land somewhere of ours
-  // and are read, as a program's would be.
-  QWidget target(nullptr, Qt::FramelessWindowHint);
-  target.showFullScreen();
-  WaitSeconds(0.5);
+  // The rows click the bare desktop: a window of ours under them would get
+  // more events than Qt reads between two actions, and the compositor drops
+  // a client whose events pile up.
   WaylandInput input;
   WaylandUserInput keyboard;
   Mouse* mouse = input.ClickMouse();
@@ -393,6 +390,7 @@ int UnderBoth(bool smoke) {
 }  // namespace tarvelin
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // each line out at once, also when the compositor ends the run
   bool smoke = false;
   for (int i = 1; i < argc; ++i) smoke = smoke || std::strcmp(argv[i], "--smoke") == 0;
   tarvelin::Sizes sizes;

@@ -3,6 +3,9 @@
 # our own, a user's input device of our own, the outside-in suite and the
 # playback benchmark. Included from linux.cmake after the program's targets
 # (it uses tarvelin, tarvelin_qt and the protocols of wayland_protocols.cmake).
+if(NOT TARVELIN_TESTS AND NOT (TARVELIN_BENCH AND NOT TARVELIN_SANITIZE))
+  return()
+endif()
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 
 # What the test device speaks beyond the program's protocols: the wlroots
@@ -42,12 +45,14 @@ if(TARVELIN_TESTS)
     TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
     TARVELIN_WAYLAND_TARGET="$<TARGET_FILE:wayland_click_target>"
     TARVELIN_WAYLAND_DEVICE="$<TARGET_FILE:wayland_input_device>")
-  # KWin lends fake input only to the programs its desktop entries name.
+  # KWin lends fake input only to the programs its desktop entries name: the
+  # program's is the build tree's own entry, the device's one of the rig's,
+  # which also lends it the window list.
   foreach(compositor sway kwin)
     add_test(NAME program_wayland_${compositor}_test
              COMMAND ${PROJECT_SOURCE_DIR}/tools/wayland-exec ${compositor} $<TARGET_FILE:program_wayland_test>)
-    set_tests_properties(program_wayland_${compositor}_test PROPERTIES TIMEOUT 900
-      ENVIRONMENT "TARVELIN_WAYLAND_TRUSTED=$<TARGET_FILE:tarvelin>:$<TARGET_FILE:wayland_input_device>")
+    set_tests_properties(program_wayland_${compositor}_test PROPERTIES TIMEOUT 900 ENVIRONMENT
+      "TARVELIN_WAYLAND_DATA_DIRS=${CMAKE_BINARY_DIR}/share;TARVELIN_WAYLAND_TRUSTED=$<TARGET_FILE:wayland_input_device>=org_kde_kwin_fake_input,org_kde_plasma_window_management")
   endforeach()
 endif()
 
