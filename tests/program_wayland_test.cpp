@@ -337,6 +337,22 @@ class Target {
     while (i < all.size() && all[i] != then) ++i;
     return i < all.size();
   }
+  // Whether the presses stopped coming: none for `quiet` seconds (longer
+  // than the waits of a run), before the deadline.
+  bool Quiet(double quiet, double seconds = 30.0) const {
+    std::size_t count = Presses().size();
+    auto since = std::chrono::steady_clock::now();
+    return PollFor(
+        [&] {
+          const std::size_t now = Presses().size();
+          if (now != count) {
+            count = now;
+            since = std::chrono::steady_clock::now();
+          }
+          return std::chrono::steady_clock::now() - since >= std::chrono::duration<double>(quiet);
+        },
+        seconds);
+  }
   bool HasFocus() const {
     const std::vector<std::string> focus = LinesFrom(0, "focus ");
     return !focus.empty() && focus.back() == "focus 1";
@@ -581,26 +597,36 @@ TEST_F(ProgramWaylandTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSAndO
   EXPECT_EQ(again.StoredActions(), expected);
 }
 
-TEST_F(ProgramWaylandTest, TheTrayIconBringsTheWindowBackDuringARun) {
-  // Rows that only move the pointer.
+TEST_F(ProgramWaylandTest, TheTrayIconBringsTheWindowBackDuringARunAndCtrlAltSStopsIt) {
+  Target target;
+  ASSERT_TRUE(target.Start(home, desktop)) << desktop.Describe();
   WriteSettings("[General]\nShowAgain=1\nActions=" +
-                EncodeActions({{"20", "20", "1", "No Action"}, {"30", "30", "1", "No Action"}}) + "\n");
+                EncodeActions({{"950", "150", "1", "Single Click"}, {"1000", "200", "1", "Single Click"}}) + "\n");
   Program program(home, desktop, hands);
   program.Start();
   ASSERT_TRUE(program.WaitForMainWindow()) << program.Describe();
   std::string item;
   ASSERT_TRUE(PollFor([&] { return !(item = TrayItemOf(program.Pid())).empty(); })) << program.Describe();
-  for (const char* method : {"Activate", "ContextMenu"}) {
+  // A click on the icon (Activate), then a right click (ContextMenu); each
+  // run ended another way.
+  for (const auto& [method, stop] :
+       {std::pair{"Activate", "tarvelin --stop"}, std::pair{"ContextMenu", "ctrl+alt+s"}}) {
     SCOPED_TRACE(method);
     program.Click(Control::PushButton5);  // Start
     ASSERT_TRUE(PollFor([&] { return !program.Shown(); })) << program.Describe();
     ASSERT_EQ(ClickTrayItem(item, method), 0);
     ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();
     // Shown while the run goes on.
-    EXPECT_EQ(Program::StopCommand(), 0);
-    // Over once the player has seen the request (the button's caption says
-    // Start again).
-    ASSERT_TRUE(PollFor([] { return Program::StopCommand() == 1; }, 10));
+    const std::size_t presses = target.Presses().size();
+    EXPECT_TRUE(PollFor([&] { return target.Presses().size() > presses; })) << "the run ended with the tray click";
+    if (std::string(stop) == "tarvelin --stop") {
+      EXPECT_EQ(Program::StopCommand(), 0);
+    } else {
+      hands.Key(stop);
+    }
+    // Over: no more clicks, and nothing left for `tarvelin --stop` to stop.
+    EXPECT_TRUE(target.Quiet(2.5)) << stop;
+    ASSERT_EQ(Program::StopCommand(), 1) << stop;
   }
   const pid_t pid = program.Pid();
   program.CloseBox();
