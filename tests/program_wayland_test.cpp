@@ -10,12 +10,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,6 +300,89 @@ class Desktop {
 
  private:
   Hands& hands_;
+};
+
+// sway's IPC, to see which binding a key ran: the user's own (the rig's
+// sway configuration binds Alt+Ctrl+s to "nop tarvelin-test-user-binding")
+// or another.
+class SwayBindings {
+ public:
+  ~SwayBindings() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Subscribe() {
+    const std::string path = Env("SWAYSOCK");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+    Send(kSubscribe, "[\"binding\"]");
+    std::uint32_t type = 0;
+    std::string payload;
+    return Read(type, payload, 5) && type == kSubscribe && payload.find("true") != std::string::npos;
+  }
+  // Forgets the events so far.
+  void Drain() {
+    std::uint32_t type;
+    std::string payload;
+    while (Read(type, payload, 0)) {
+    }
+  }
+  // The command of the next binding run within `seconds`; empty if none.
+  std::string NextCommand(double seconds) {
+    std::uint32_t type = 0;
+    std::string payload;
+    while (Read(type, payload, seconds)) {
+      if (type != kBindingEvent) continue;
+      const std::string key = "\"command\": \"";
+      std::size_t at = payload.find(key);
+      std::size_t skip = key.size();
+      if (at == std::string::npos) {
+        at = payload.find("\"command\":\"");
+        skip = key.size() - 1;
+      }
+      if (at == std::string::npos) continue;
+      const std::size_t start = at + skip;
+      return payload.substr(start, payload.find('"', start) - start);
+    }
+    return {};
+  }
+
+ private:
+  static constexpr std::uint32_t kSubscribe = 2, kBindingEvent = 0x80000005;
+  void Send(std::uint32_t type, const std::string& payload) {
+    std::string message = "i3-ipc";
+    const std::uint32_t header[2] = {static_cast<std::uint32_t>(payload.size()), type};
+    message.append(reinterpret_cast<const char*>(header), sizeof header);
+    message += payload;
+    [[maybe_unused]] const ssize_t sent = write(fd_, message.data(), message.size());
+  }
+  bool ReadExactly(char* out, std::size_t size, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::size_t got = 0;
+    while (got < size) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd entry{fd_, POLLIN, 0};
+      if (poll(&entry, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) return false;
+      const ssize_t n = read(fd_, out + got, size - got);
+      if (n <= 0) return false;
+      got += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  bool Read(std::uint32_t& type, std::string& payload, double seconds) {
+    char header[14];
+    if (!ReadExactly(header, sizeof header, seconds)) return false;
+    std::uint32_t fields[2];
+    std::memcpy(fields, header + 6, sizeof fields);
+    payload.assign(fields[0], '\0');
+    type = fields[1];
+    return ReadExactly(payload.data(), payload.size(), 5);
+  }
+  int fd_ = -1;
 };
 
 // A native window of our own at the place the compositor gives app id
@@ -632,6 +719,44 @@ TEST_F(ProgramWaylandTest, TheTrayIconBringsTheWindowBackDuringARunAndCtrlAltSSt
   program.CloseBox();
   EXPECT_EQ(program.Wait(), 0) << program.Describe();
   EXPECT_TRUE(PollFor([&] { return TrayItemOf(pid).empty(); }));
+}
+
+TEST_F(ProgramWaylandTest, OnSwayTheUsersOwnBindingOfAStopKeyIsBackAfterARun) {
+  if (!OnSway()) GTEST_SKIP() << "sway's key bindings";
+  Target target;
+  ASSERT_TRUE(target.Start(home, desktop)) << desktop.Describe();
+  WriteSettings("[General]\nShowAgain=1\nActions=" + EncodeActions({{"950", "150", "1", "Single Click"}}) + "\n");
+  Program program(home, desktop, hands);
+  program.Start();
+  ASSERT_TRUE(program.WaitForMainWindow()) << program.Describe();
+  SwayBindings bindings;
+  ASSERT_TRUE(bindings.Subscribe());
+  hands.Key("ctrl+alt+s");
+  EXPECT_EQ(bindings.NextCommand(10), "nop tarvelin-test-user-binding");
+
+  // During a run the keys are the program's.
+  program.Click(Control::PushButton5);
+  ASSERT_TRUE(PollFor([&] { return !program.Shown(); })) << program.Describe();
+  ASSERT_TRUE(PollFor([&] { return !target.Presses().empty(); }));
+  bindings.Drain();
+  hands.Key("ctrl+alt+s");
+  EXPECT_NE(bindings.NextCommand(10), "nop tarvelin-test-user-binding");
+  ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();
+  ASSERT_TRUE(PollFor([] { return Program::StopCommand() == 1; }, 10));
+
+  // After it, the user's binding again, and Ctrl+S is the focused window's.
+  bindings.Drain();
+  hands.Key("ctrl+alt+s");
+  EXPECT_EQ(bindings.NextCommand(10), "nop tarvelin-test-user-binding");
+  for (const Window& w : desktop.Windows()) {
+    if (w.appId == "tarvelin-target") desktop.Focus(w);
+  }
+  ASSERT_TRUE(PollFor([&] { return desktop.IsFocused("tarvelin-target") && target.HasFocus(); })) << desktop.Describe();
+  const std::size_t before = target.Size();
+  hands.Key("ctrl+s");
+  EXPECT_TRUE(PollFor([&] { return target.Saw(before, "key S ctrl"); })) << ReadAll(home / "target.log");
+  program.CloseBox();
+  EXPECT_EQ(program.Wait(), 0) << program.Describe();
 }
 
 }  // namespace
