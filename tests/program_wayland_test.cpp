@@ -457,9 +457,9 @@ class Program {
   Program(const fs::path& home, Desktop& desktop, Hands& hands) : home_(home), desktop_(desktop), hands_(hands) {}
   ~Program() { EndProcess(pid_); }
 
-  void Start() {
+  void Start(const std::string& executable = TARVELIN_PROGRAM) {
     log_ = home_ / ("program-" + std::to_string(++starts_) + ".log");
-    pid_ = Spawn({TARVELIN_PROGRAM},
+    pid_ = Spawn({executable},
                  {{"HOME", home_.string()},
                   {"XDG_CONFIG_HOME", (home_ / "config").string()},
                   {"QT_QPA_PLATFORMTHEME", ""},
@@ -755,6 +755,39 @@ TEST_F(ProgramWaylandTest, OnSwayTheUsersOwnBindingOfAStopKeyIsBackAfterARun) {
   const std::size_t before = target.Size();
   hands.Key("ctrl+s");
   EXPECT_TRUE(PollFor([&] { return target.Saw(before, "key S ctrl"); })) << ReadAll(home / "target.log");
+  program.CloseBox();
+  EXPECT_EQ(program.Wait(), 0) << program.Describe();
+}
+
+TEST_F(ProgramWaylandTest, OnKwinWithoutItsDesktopEntryItSaysSoOnceAtStart) {
+  if (OnSway()) GTEST_SKIP() << "KWin's desktop entries";
+  // The same program from a folder no desktop entry names: KWin lends it no
+  // fake input.
+  const fs::path copy = home / "elsewhere" / "tarvelin";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(TARVELIN_PROGRAM, copy);
+  WriteSettings("[General]\nShowAgain=1\n");
+  Program program(home, desktop, hands);
+  program.Start(copy.string());
+  ASSERT_TRUE(program.WaitForMainWindow()) << program.Describe();
+  std::vector<Window> boxes;
+  ASSERT_TRUE(PollFor([&] {
+    boxes.clear();
+    for (const Window& w : program.Windows()) {
+      if (w.title == "Tarvelin" && w.width < Px(kClientWidthTwips) - 2) boxes.push_back(w);
+    }
+    return !boxes.empty();
+  })) << program.Describe();
+  EXPECT_EQ(boxes.size(), 1u) << program.Describe();
+  desktop.Focus(boxes.front());
+  ASSERT_TRUE(PollFor([&] {
+    for (const Window& w : program.Windows()) {
+      if (w.id == boxes.front().id) return w.focused;
+    }
+    return false;
+  })) << program.Describe();
+  hands.Key("Return");
+  EXPECT_TRUE(PollFor([&] { return program.Windows().size() == 1; })) << program.Describe();
   program.CloseBox();
   EXPECT_EQ(program.Wait(), 0) << program.Describe();
 }
