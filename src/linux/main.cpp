@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   // The options that need no window are answered before Qt looks for a
   // display.
   switch (tarvelin::ParseCommandLine(std::vector<std::string_view>(argv, argv + argc))) {
-    case tarvelin::CommandLineAction::kHelp: std::fputs(tarvelin::HelpText().c_str(), stdout); return 0;
+    case tarvelin::CommandLineAction::kHelp: std::fputs(tarvelin::CommandLineHelp().c_str(), stdout); return 0;
     case tarvelin::CommandLineAction::kVersion:
       std::printf("tarvelin %.*s\n", static_cast<int>(tarvelin::ProgramVersion().size()),
                   tarvelin::ProgramVersion().data());
