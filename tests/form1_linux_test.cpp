@@ -446,18 +446,28 @@ TEST(Form1Linux, LoadingReadsFilesFromDiskAsTheyAreWritten) {
   }
 }
 
-TEST(Form1Linux, SavingWritesUtf8WithCrLfAndReadsBackBothEditions) {
+TEST(Form1Linux, SavingWritesWindows1252WhereItFitsWithCrLfAndReadsBackBothEditions) {
   Rig rig;
   Form1& form = rig.Make();
-  const std::vector<Action> rows = {{"100", "200", "2", "Single Click"}, {"7", "8", "0.5", "Café"}};
-  rig.list.Append(std::vector<Action>(rows));
   const std::string path = rig.folder.filePath(QStringLiteral("mine")).toStdString();
   rig.dialog.choice = path;
-  form.Button(Control::PushButton8)->click();
-  EXPECT_EQ(ReadAll(path), "100,200,2,Single Click\r\n7,8,0.5,Caf\xC3\xA9\r\n");
-  rig.list.Clear();
-  form.Button(Control::PushButton9)->click();
-  EXPECT_EQ(rig.list.Rows(), rows);
+  const struct {
+    std::vector<Action> rows;
+    std::string bytes;
+  } saves[] = {
+      {{{"100", "200", "2", "Single Click"}, {"7", "8", "0.5", "Café"}},
+       "100,200,2,Single Click\r\n7,8,0.5,Caf\xE9\r\n"},
+      {{{"7", "8", "0.5", "Café"}, {"1", "2", "3", "→"}}, "7,8,0.5,Caf\xC3\xA9\r\n1,2,3,\xE2\x86\x92\r\n"},
+  };
+  for (const auto& save : saves) {
+    rig.list.Clear();
+    rig.list.Append(std::vector<Action>(save.rows));
+    form.Button(Control::PushButton8)->click();
+    EXPECT_EQ(ReadAll(path), save.bytes);
+    rig.list.Clear();
+    form.Button(Control::PushButton9)->click();
+    EXPECT_EQ(rig.list.Rows(), save.rows);
+  }
   // The Windows edition's file: Windows-1252 bytes.
   WriteAll(path, "1,2,3,Caf\xE9 \x80\r\n");
   rig.list.Clear();
