@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "player_cases.h"
 #include "qt_test_support.h"
 #include "base/command_runner.h"
+#include "base/label_flow.h"
 #include "actions/help_text.h"
 #include "actions/settings_codec.h"
 #include "test_support.h"
@@ -148,12 +150,20 @@ TEST(Form1Linux, LaysOutEveryControlFromTheDesignTable) {
     SCOPED_TRACE(std::string(design.caption));
     QWidget* widget = form.ControlWidget(design.id);
     const QRect at = widget->geometry();
-    EXPECT_EQ(at.topLeft(), QPoint(form.Px(design.left), form.Px(design.top)));
-    EXPECT_EQ(at.height(), form.Px(design.height));
+    // The rows with labels flow (below); the rest sit where designed.
+    const bool flows = design.in != ControlParent::kWindow && design.kind != ControlKind::kOption;
+    if (flows) {
+      EXPECT_GE(at.left(), form.Px(design.left));
+    } else {
+      EXPECT_EQ(at.left(), form.Px(design.left));
+    }
+    EXPECT_EQ(at.top(), form.Px(design.top));
     if (design.kind == ControlKind::kLabel) {
       EXPECT_GE(at.width(), form.Px(design.width));  // labels fit their text
+      EXPECT_GE(at.height(), form.Px(design.height));
     } else {
       EXPECT_EQ(at.width(), form.Px(design.width));
+      EXPECT_EQ(at.height(), form.Px(design.height));
     }
     const QWidget* parent = widget->parentWidget();
     const QWidget* expected = design.in == ControlParent::kFrame1   ? form.ControlWidget(Control::Frame1)
@@ -199,6 +209,33 @@ TEST(Form1Linux, LaysOutEveryControlFromTheDesignTable) {
     EXPECT_EQ(next, form.ControlWidget(order[i + 1])) << i;
   }
   EXPECT_EQ(order.size(), 14u);  // the wait field, three options, the list and nine buttons
+}
+
+// The labels on a row fit their text in the window's font and keep the
+// designed gap to what follows, also when the captured number grows.
+TEST(Form1Linux, LabelsOnARowKeepTheirDesignedGap) {
+  Rig rig;
+  Form1& form = rig.Make();
+  const auto check = [&](std::span<const Control> row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const ControlDesign& design = DesignOf(row[i]);
+      SCOPED_TRACE(std::string(design.caption));
+      const QWidget* widget = form.ControlWidget(row[i]);
+      if (design.kind == ControlKind::kLabel) {
+        const QLabel* label = form.Label(row[i]);
+        EXPECT_GE(label->width(), QFontMetricsF(label->font()).horizontalAdvance(label->text()));
+      }
+      if (i == 0) continue;
+      const ControlDesign& before = DesignOf(row[i - 1]);
+      const QWidget* previous = form.ControlWidget(row[i - 1]);
+      EXPECT_GE(widget->x(), previous->x() + previous->width() + form.Px(design.left - before.left - before.width));
+    }
+  };
+  check(kPositionRow);
+  check(kWaitRow);
+  rig.pointer = PointerPosition{-2147483647, 1048575};
+  form.CaptureF6();
+  check(kPositionRow);
 }
 
 TEST(Form1Linux, LoadStoresTheWaitOnlyWhenItChangesAndRestoresTheList) {

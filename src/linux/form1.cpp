@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,9 +23,12 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
+#include <span>
 #include <utility>
 
 #include "actions/form_settings.h"
+#include "base/label_flow.h"
 #include "base/quietly.h"
 #include "files/file_dialog_qt.h"
 #include "files/file_io_linux.h"
@@ -238,21 +242,27 @@ void Form1::LayOut() {
     // parent, so their own coordinates already are relative to it.
     ControlWidget(design.id)->setGeometry(Px(design.left), Px(design.top), Px(design.width), Px(design.height));
   }
-  for (const ControlDesign& design : kControls) {
-    if (design.kind == ControlKind::kLabel) FitLabel(design.id);
-  }
+  FitLabels();
   if (model_ && model_->ColumnsCreated()) {
     for (int i = 0; i < 4; ++i) ListView1()->header()->resizeSection(i, Px(kColumnWidthTwips));
   }
 }
 
-void Form1::FitLabel(Control label) {
-  // Labels size themselves to their text: at least as wide as designed, and
-  // a position label grows with a longer number.
-  QLabel* widget = Label(label);
-  const ControlDesign& design = DesignOf(label);
-  const int width = std::max(Px(design.width), widget->fontMetrics().horizontalAdvance(widget->text()) + 1);
-  widget->resize(width, Px(design.height));
+void Form1::FitLabels() {
+  // As the Windows edition: a label grows to its text, measured in its own
+  // font at the window's DPI, and pushes the controls after it along.
+  const auto textSize = [this](Control control) {
+    const QLabel* label = Label(control);
+    const QFontMetricsF metrics(label->font());
+    return PixelSize{static_cast<int>(std::ceil(metrics.horizontalAdvance(label->text()))),
+                     static_cast<int>(std::ceil(metrics.height()))};
+  };
+  const auto px = [this](int twips) { return Px(twips); };
+  for (std::span<const Control> row : {std::span<const Control>(kPositionRow), std::span<const Control>(kWaitRow)}) {
+    for (const FlowedControl& placed : FlowRow(row, FlowOrigin::kFrame, px, textSize)) {
+      ControlWidget(placed.id)->setGeometry(placed.left, placed.top, placed.width, placed.height);
+    }
+  }
 }
 
 void Form1::ApplyColours() {
@@ -292,12 +302,12 @@ void Form1::ApplyColours() {
 
 void Form1::SetXPositionCaption(std::string_view text) {
   Label(Control::lblXPosition)->setText(Q(text));
-  FitLabel(Control::lblXPosition);
+  FitLabels();
 }
 
 void Form1::SetYPositionCaption(std::string_view text) {
   Label(Control::lblYPosition)->setText(Q(text));
-  FitLabel(Control::lblYPosition);
+  FitLabels();
 }
 
 std::string Form1::PushButton5Caption() const { return Button(Control::PushButton5)->text().toStdString(); }

@@ -125,7 +125,7 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   static std::size_t Index(Control control) { return static_cast<std::size_t>(ControlIndex(control)); }
   void CreateControls();
   void LayOut();
-  void FitLabel(Control label);
+  void FitLabels();
   void ApplyColours();
   void SetPointer(const QCursor& cursor);
   void OnPointerOver(QObject* watched);
