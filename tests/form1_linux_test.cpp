@@ -269,6 +269,21 @@ TEST(Form1Linux, LoadStoresTheWaitOnlyWhenItChangesAndRestoresTheList) {
   }
 }
 
+TEST(Form1Linux, TheWaitFieldHasNoLengthLimit) {
+  Rig rig;
+  const std::string longWait(40000, '7');
+  rig.settings.values["Wait"] = longWait;
+  Form1& form = rig.Make();
+  EXPECT_EQ(Text(form.Text1()->text()), longWait);
+  // Stored back unchanged, as it was read.
+  EXPECT_EQ(rig.settings.writes, (std::vector<std::pair<std::string, std::string>>{{"Wait", longWait}}));
+  form.Text1()->setFocus();
+  form.Text1()->end(false);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  QCoreApplication::sendEvent(form.Text1(), &key);
+  EXPECT_EQ(rig.settings.values["Wait"], longWait + "5");
+}
+
 TEST(Form1Linux, OneDrawInAHundredOpensTheHomePage) {
   Rig rig;
   rig.homePageDraw = 0.065;  // n = 7

@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -153,6 +154,8 @@ void Form1::CreateControls() {
       case ControlKind::kOption: widget = new QRadioButton(Q(design.caption), parent); break;
       case ControlKind::kEdit: {
         auto* edit = new QLineEdit(Q(design.caption), parent);
+        // The wait field sets no length limit (QLineEdit's own is 32767).
+        edit->setMaxLength(std::numeric_limits<int>::max());
         QObject::connect(edit, &QLineEdit::textChanged, [this] { Text1_Change(); });
         widget = edit;
         break;
@@ -342,7 +345,11 @@ void Form1::Load() {
     // Only a text that differs from the field's own "0" is a change, and
     // only a change stores "Wait" back.
     const std::string wait = StoredWait(deps_.settings);
-    if (wait != kInitialWaitText) Text1()->setText(Q(wait));
+    if (wait == kInitialWaitText) return;
+    // The change stores this text back, whatever the field made of it.
+    loadingWait_ = &wait;
+    Text1()->setText(Q(wait));
+    loadingWait_ = nullptr;
   });
   Quietly([&] {
     model_->CreateColumns();
@@ -560,7 +567,7 @@ void Form1::PushButton9_Click() { RunFileCommand(&tarvelin::PushButton9_Click); 
 
 void Form1::Text1_Change() {
   if (!waitFieldLive_) return;
-  commands_->Text1_Change(WaitText());
+  commands_->Text1_Change(loadingWait_ ? *loadingWait_ : WaitText());
 }
 
 void Form1::Text1_LostFocus() {

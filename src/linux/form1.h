@@ -182,6 +182,8 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   bool loaded_ = false;
   bool listRestored_ = false;
   bool waitFieldLive_ = false;
+  // The stored "Wait" while Load puts it into the field.
+  const std::string* loadingWait_ = nullptr;
   bool closing_ = false;
   bool syncingSelection_ = false;
   bool checkingWait_ = false;

@@ -73,6 +73,8 @@ void MainWindow::CreateControls() {
     controls_[static_cast<std::size_t>(ControlIndex(design.id))] = child;
     if (design.kind == ControlKind::kButton) KeepPushButtonBehaviour(child);
   }
+  // The wait field sets no length limit: the largest the control allows.
+  SendMessageW(Text1(), EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(ListView(), &MainWindow::ListView1Proc, 0, reinterpret_cast<DWORD_PTR>(this));
   ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));

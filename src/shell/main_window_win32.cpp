@@ -129,7 +129,10 @@ void MainWindow::FormLoad() {
     // Only a text that differs from the field's own "0" is a change, and
     // only a change stores "Wait" back.
     const std::string wait = StoredWait(deps_.settings);
-    if (wait != kInitialWaitText) SetWindowTextW(Text1(), Widen(wait).c_str());
+    if (wait == kInitialWaitText) return;
+    loadingWait_ = &wait;
+    SetWindowTextW(Text1(), Widen(wait).c_str());
+    loadingWait_ = nullptr;
   });
   Quietly([&] { CreateColumns(); });
   // Step 12 yields to no message loop, so no close can come between its
@@ -320,7 +323,7 @@ LRESULT CALLBACK MainWindow::ListView1Proc(HWND hwnd, UINT message, WPARAM wPara
 
 void MainWindow::Text1_Change() {
   if (!waitFieldLive_) return;
-  commands_->Text1_Change(WaitText());
+  commands_->Text1_Change(loadingWait_ ? *loadingWait_ : WaitText());
 }
 
 void MainWindow::Text1_LostFocus() {

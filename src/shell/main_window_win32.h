@@ -222,6 +222,9 @@ class MainWindow : private ActionListObserver, private EntryControls {
   bool hiddenInTray_ = false;
   bool loaded_ = false;
   bool waitFieldLive_ = false;
+  // The stored "Wait" while step 10 puts it into the field: the change stores
+  // this text back, whatever the field made of it.
+  const std::string* loadingWait_ = nullptr;
   bool columnsCreated_ = false;
   bool closing_ = false;
   bool listRestored_ = false;  // step 12 done: from then on a close stores the list
