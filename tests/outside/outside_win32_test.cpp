@@ -509,7 +509,8 @@ TEST_F(Outside, AFortyThousandCharacterWaitLoadsWholeTakesTypingAndIsStoredUncha
       << "stored " << ReadSetting(L"Wait").value_or(L"").size() << " characters";
   PostMessageW(main_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(program_.WaitForExit(15));
-  EXPECT_EQ(ReadSetting(L"Wait"), wait + L"5");
+  const std::wstring stored = ReadSetting(L"Wait").value_or(L"");
+  EXPECT_TRUE(stored == wait + L"5") << "stored " << stored.size() << " characters";
 }
 
 TEST_F(Outside, AFileTheLinuxEditionSavedLoadsWithItsCharacters) {
