@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -591,6 +592,16 @@ TEST(Form1Linux, LeavingANonNumericWaitSaysSoAndPutsTheFocusBack) {
   }
 }
 
+// A move of the pointer over the middle of `widget`, delivered as Qt
+// delivers the X server's: to the widget under the pointer, and on to its
+// parents while they ignore it (a push button does).
+Qt::CursorShape MoveOver(Form1& form, QWidget* widget, std::optional<QPoint> at = std::nullopt) {
+  const QPoint local = at.value_or(widget->rect().center());
+  QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+  return form.Pointer().shape();
+}
+
 TEST(Form1Linux, ASkinFileBesideTheProgramTurnsTheWindowButtonFace) {
   Rig rig;
   ASSERT_TRUE(QDir(rig.folder.path()).mkpath(QStringLiteral("x")));
@@ -602,9 +613,7 @@ TEST(Form1Linux, ASkinFileBesideTheProgramTurnsTheWindowButtonFace) {
   EXPECT_EQ(form.Button(Control::PushButton1)->palette().color(QPalette::Button), QColor(Qt::white));
   // No hand pointer file: the arrow over the buttons too.
   EXPECT_FALSE(form.HasHandPointer());
-  QEvent enter(QEvent::Enter);
-  QCoreApplication::sendEvent(form.Button(Control::PushButton1), &enter);
-  EXPECT_EQ(form.Pointer().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(MoveOver(form, form.Button(Control::PushButton1)), Qt::ArrowCursor);
 }
 
 // A 16 x 16 cursor file with its hot spot at (3, 1): one 32-bit image.
@@ -617,7 +626,7 @@ std::string HandCursorFile() {
   bytes += '\x10', bytes += '\x10', bytes += '\0', bytes += '\0';  // 16 x 16
   u16(3), u16(1), u32(image), u32(22);                             // hot spot, size, offset
   u32(40), u32(16), u32(32), u16(1), u16(32), u32(0), u32(16 * 16 * 4), u32(0), u32(0), u32(0), u32(0);
-  for (int i = 0; i < 16 * 16; ++i) u32(static_cast<int>(0xFF0000FFu));  // opaque red
+  for (int i = 0; i < 16 * 16; ++i) u32(static_cast<int>(0xFF0000FFu));  // opaque blue
   for (int i = 0; i < 16 * 4; ++i) bytes += '\0';                        // the AND mask: all shown
   return bytes;
 }
@@ -627,11 +636,8 @@ TEST(Form1Linux, ButtonsShowTheHandAndTheWindowTheArrowWhileOthersLeaveItAsItWas
   WriteAll(rig.folder.filePath(QStringLiteral("HAND-M.CUR")).toStdString(), HandCursorFile());
   Form1& form = rig.Make();
   ASSERT_TRUE(form.HasHandPointer());
-  const auto enter = [&](QWidget* widget) {
-    QEvent event(QEvent::Enter);
-    QCoreApplication::sendEvent(widget, &event);
-    return form.Pointer().shape();
-  };
+  form.ShowForm();
+  const auto enter = [&](QWidget* widget) { return MoveOver(form, widget); };
   EXPECT_EQ(enter(form.Button(Control::PushButton5)), Qt::BitmapCursor);
   EXPECT_EQ(form.Pointer().hotSpot(), QPoint(3, 1));
   // Reached from a button, the options and the position labels keep the hand.
@@ -644,7 +650,8 @@ TEST(Form1Linux, ButtonsShowTheHandAndTheWindowTheArrowWhileOthersLeaveItAsItWas
   EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
   EXPECT_EQ(enter(form.ControlWidget(Control::Frame3)), Qt::ArrowCursor);
   EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
-  EXPECT_EQ(enter(&form), Qt::ArrowCursor);
+  // Between the two columns of push buttons: the window's own background.
+  EXPECT_EQ(MoveOver(form, &form, QPoint(form.Px(4020), form.Px(2360))), Qt::ArrowCursor);
 }
 
 }  // namespace
