@@ -187,6 +187,13 @@ class Program {
   void Focus() const { Shell("xdotool windowfocus --sync " + MainWindow()); }
   pid_t Pid() const { return pid_; }
   void Forget() { pid_ = -1; }
+  // The exit code once the program has ended; -1 after the deadline, and
+  // then it is still ours to end.
+  int WaitForEnd(double seconds = 30.0) {
+    const int code = Reap(pid_, seconds);
+    if (code >= 0) pid_ = -1;
+    return code;
+  }
   // Ends the program the polite way first: its icon then leaves the tray
   // host properly, and the host lives on for the next test.
   void Kill() {
@@ -680,8 +687,7 @@ TEST_F(ProgramLinuxTest, RealMovesShowTheHandOverEveryPushButtonAndKeepItOverWha
 
   // Without the picture the push buttons show the arrow too.
   CloseBox(window);
-  EXPECT_EQ(Reap(program.Pid()), 0);
-  program.Forget();
+  EXPECT_EQ(program.WaitForEnd(), 0);
   fs::remove(home / "program" / "HAND-M.CUR");
   program.Start();
   ASSERT_FALSE(program.WaitForMainWindow().empty());
@@ -726,8 +732,7 @@ TEST_F(ProgramLinuxTest, TheNumbersKeepTheirGapToTheLabelsAtEveryDpi) {
     EXPECT_GT(yGap, Px(15, dpi) + 1) << "gap " << yGap;
     std::printf("%d DPI: %d pixels between the colon and the X number, %d before the Y number\n", dpi, xGap, yGap);
     ::kill(program.Pid(), SIGTERM);
-    EXPECT_EQ(Reap(program.Pid()), 0);
-    program.Forget();
+    EXPECT_EQ(program.WaitForEnd(), 0);
   }
 }
 
@@ -749,8 +754,7 @@ TEST_F(ProgramLinuxTest, AFortyThousandCharacterWaitComesBackWholeTakesTypingAnd
   EXPECT_TRUE(PollFor([&] { return storedWait(program) == wait + "5"; }))
       << "stored " << storedWait(program).size() << " characters";
   CloseBox(program.MainWindow());
-  EXPECT_EQ(Reap(program.Pid()), 0);
-  program.Forget();
+  EXPECT_EQ(program.WaitForEnd(), 0);
   EXPECT_TRUE(storedWait(program) == wait + "5") << "stored " << storedWait(program).size() << " characters";
 }
 
@@ -765,8 +769,7 @@ TEST_F(ProgramLinuxTest, ACloseRequestWhileAMessageBoxIsOpenStoresTheListAndEnds
     program.Click(Control::PushButton5);
     ASSERT_TRUE(PollFor([&] { return !program.OtherWindows("Tarvelin").empty(); })) << program.Describe();
     CloseBox(window);
-    EXPECT_EQ(Reap(program.Pid(), 15), 0) << "the close request was lost";
-    program.Forget();
+    EXPECT_EQ(program.WaitForEnd(15), 0) << "the close request was lost";
     EXPECT_EQ(StoredActions(program), "");
   }
   // A run's error report: after it the run would click where the pointer is.
@@ -784,8 +787,7 @@ TEST_F(ProgramLinuxTest, ACloseRequestWhileAMessageBoxIsOpenStoresTheListAndEnds
     const std::string hidden = program.MainWindow(false);
     ASSERT_FALSE(hidden.empty());
     CloseBox(hidden);
-    EXPECT_EQ(Reap(program.Pid(), 15), 0) << "the close request was lost";
-    program.Forget();
+    EXPECT_EQ(program.WaitForEnd(15), 0) << "the close request was lost";
     EXPECT_EQ(StoredActions(program), rows);
     EXPECT_TRUE(TargetLines("press").empty()) << "a step ran after the box";
   }
@@ -818,8 +820,7 @@ TEST_F(ProgramLinuxTest, AfterRunsEndedByCtrlSElsewhereTheFocusIsBackAndF6Captur
     expected.push_back({std::to_string(x), std::to_string(y), "0.3", "No Action"});
   }
   CloseBox(program.MainWindow());
-  EXPECT_EQ(Reap(program.Pid()), 0);
-  program.Forget();
+  EXPECT_EQ(program.WaitForEnd(), 0);
   EXPECT_EQ(StoredActions(program), EncodeActions(expected));
 }
 
@@ -836,8 +837,7 @@ TEST_F(ProgramLinuxTest, SavesInWindows1252ForTheWindowsEdition) {
   Shell("xdotool key Return");
   EXPECT_TRUE(PollFor([&] { return ReadAll(file) == kLinuxSavedBytes; })) << ReadAll(file);
   CloseBox(program.MainWindow());
-  EXPECT_EQ(Reap(program.Pid()), 0);
-  program.Forget();
+  EXPECT_EQ(program.WaitForEnd(), 0);
 }
 
 }  // namespace
