@@ -125,17 +125,26 @@ class Program {
   explicit Program(const fs::path& home) : home_(home) {}
   ~Program() { Kill(); }
 
-  // Runs a copy of the program from `folder`, where the files looked for
-  // beside it can be put.
+  void Start(const std::string& sessionType = "x11") {
+    pid_ = Spawn({TARVELIN_PROGRAM}, {{"HOME", home_.string()},
+                                      {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                                      {"XDG_SESSION_TYPE", sessionType},
+                                      {"QT_QPA_PLATFORMTHEME", ""},
+                                      {"LANG", "C.UTF-8"}});
+  }
+  // From now on a copy of the program in `folder` runs, where the files
+  // looked for beside it can be put.
   void RunFrom(const fs::path& folder) {
     fs::create_directories(folder);
     exe_ = folder / "tarvelin";
     fs::copy_file(TARVELIN_PROGRAM, exe_, fs::copy_options::overwrite_existing);
   }
-  void Start(const std::string& sessionType = "x11", std::map<std::string, std::string> env = {}) {
+  // Starts it in an X11 session with `env` added.
+  void StartWith(std::map<std::string, std::string> env = {}) {
     env.insert({{"HOME", home_.string()},
                 {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                {"XDG_SESSION_TYPE", sessionType},
+                {"XDG_SESSION_TYPE", "x11"},
+                {"WAYLAND_DISPLAY", ""},
                 {"QT_QPA_PLATFORMTHEME", ""},
                 {"LANG", "C.UTF-8"}});
     pid_ = Spawn({exe_.string()}, env);
@@ -595,7 +604,7 @@ TEST_F(ProgramLinuxTest, RealMovesShowTheHandOverEveryPushButtonAndKeepItOverWha
   Program program(home);
   program.RunFrom(home / "program");
   std::ofstream(home / "program" / "HAND-M.CUR", std::ios::binary) << HandCursorFile();
-  program.Start();
+  program.StartWith();
   const std::string window = program.WaitForMainWindow();
   ASSERT_FALSE(window.empty());
   const Geometry g = GeometryOf(window);
@@ -689,7 +698,7 @@ TEST_F(ProgramLinuxTest, RealMovesShowTheHandOverEveryPushButtonAndKeepItOverWha
   CloseBox(window);
   EXPECT_EQ(program.WaitForEnd(), 0);
   fs::remove(home / "program" / "HAND-M.CUR");
-  program.Start();
+  program.StartWith();
   ASSERT_FALSE(program.WaitForMainWindow().empty());
   program.MoveTo(background.first, background.second);
   ASSERT_TRUE(PollFor([&] { return pointer.Now().name == "left_ptr"; }, 10));
@@ -706,7 +715,7 @@ TEST_F(ProgramLinuxTest, TheNumbersKeepTheirGapToTheLabelsAtEveryDpi) {
   for (int dpi : {96, 120, 144, 192}) {
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
     Program program(home);
-    program.Start("x11", {{"QT_FONT_DPI", std::to_string(dpi)}});
+    program.StartWith({{"QT_FONT_DPI", std::to_string(dpi)}});
     std::string window;
     ASSERT_TRUE(PollFor([&] {
       for (const std::string& w : Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
