@@ -26,9 +26,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <cmath>
 #include <limits>
 #include <span>
 #include <utility>
@@ -561,10 +561,11 @@ void Form1::SetFocus() {
 }
 
 void Form1::TakeFocusBack() {
-  // Qt asks for the focus with the time of the last event it saw, which the
-  // server ignores when another client took the focus since (a run ended by
+  // Qt asks for the focus with the time of the last event it saw; the
+  // server ignores a request older than the last focus change, and a window
+  // manager may refuse one older than the user's last input (a run ended by
   // Ctrl+S typed elsewhere). Asked again here, once the window is back on
-  // the screen.
+  // the screen, in the way each case allows.
   if (!windowManager_) return;
   focusTries_ = 0;
   focusTimer_->start();
