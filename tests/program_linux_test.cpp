@@ -790,6 +790,9 @@ TEST_F(ProgramLinuxTest, ACloseRequestWhileAMessageBoxIsOpenStoresTheListAndEnds
     Program program(home);
     program.Start();
     ASSERT_FALSE(program.WaitForMainWindow().empty());
+    // Off the button first: a move to where the pointer already is never
+    // completes for xdotool's --sync.
+    Shell("xdotool mousemove --sync 850 250");
     program.Click(Control::PushButton5);
     ASSERT_TRUE(PollFor([&] { return !program.OtherWindows("Application Error").empty(); })) << program.Describe();
     Shell("xdotool mousemove --sync 850 250");
