@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x11.cpp
      ${PROJECT_SOURCE_DIR}/src/*/*_linux.cpp)
 add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
-target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi)
+target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi X11::Xext)
 
 # Wayland adapters: the compositor's protocols through libwayland-client.
 include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocols.cmake)
@@ -80,7 +80,8 @@ if(TARVELIN_TESTS)
   target_link_libraries(x11_click_target PRIVATE X11::X11)
   add_executable(program_linux_test ${PROJECT_SOURCE_DIR}/tests/program_linux_test.cpp)
   target_include_directories(program_linux_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(program_linux_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
+  # XFixes: the pointer image the server shows.
+  target_link_libraries(program_linux_test PRIVATE tarvelin_core X11::X11 X11::Xfixes GTest::gtest GTest::gtest_main)
   add_dependencies(program_linux_test tarvelin x11_click_target)
   target_compile_definitions(program_linux_test PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
                              TARVELIN_CLICK_TARGET="$<TARGET_FILE:x11_click_target>")
