@@ -101,3 +101,7 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   target_include_directories(playback_x11_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(playback_x11_bench PRIVATE tarvelin_qt)
 endif()
+
+# The Wayland suites and benchmark: the real program on private headless sway
+# and KWin.
+include(${PROJECT_SOURCE_DIR}/cmake/wayland_tests.cmake)
