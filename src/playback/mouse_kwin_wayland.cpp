@@ -22,7 +22,6 @@ KwinMouse::KwinMouse(WaylandSession& session) : session_(session) {
 
 void KwinMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   if (!available_) return;
-  session_.DispatchPending();
   org_kde_kwin_fake_input_pointer_motion_absolute(session_.FakeInput(), wl_fixed_from_int(x), wl_fixed_from_int(y));
   session_.Flush();
 }

@@ -25,8 +25,8 @@ WlrootsMouse::~WlrootsMouse() {
 
 void WlrootsMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   if (!pointer_) return;
-  // Outputs may have come or gone since the last move.
-  session_.DispatchPending();
+  // Outputs that came or went are known: the program reads the compositor's
+  // events between the run's steps.
   const auto bounds = session_.Bounds();
   if (!bounds) return;
   const AbsoluteMotion motion = MotionToLayoutSpot(*bounds, x, y);
