@@ -27,75 +27,12 @@
 #include "action_file_encoding_cases.h"
 #include "base/form1_design.h"
 #include "actions/settings_codec.h"
-
-extern char** environ;
+#include "outside_support_linux.h"
 
 namespace tarvelin {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool PollFor(const std::function<bool()>& condition, double seconds = 30.0) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  return true;
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-  std::vector<std::string> entries;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (!env.count(entry.substr(0, entry.find('=')))) entries.push_back(entry);
-  }
-  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (auto& e : entries) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Waits for the process to end; its exit code, or -1 after the deadline.
-int Reap(pid_t pid, double seconds = 30.0) {
-  int status = 0;
-  if (!PollFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -207,15 +144,7 @@ class Program {
   }
   // Ends the program the polite way first: its icon then leaves the tray
   // host properly, and the host lives on for the next test.
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    if (Reap(pid_, 10) < 0) {
-      ::kill(pid_, SIGKILL);
-      Reap(pid_);
-    }
-    pid_ = -1;
-  }
+  void Kill() { EndProcess(pid_); }
   // What is on the screen, for a failure's message.
   std::string Describe() const {
     std::string out = "windows of the program:";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
-// After gtest: Xlib's macros (None among them) would break its headers.
+
+#include "outside_support_linux.h"
+// After gtest and the helpers: Xlib's macros (None among them) would break its headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -18,12 +20,7 @@ namespace tarvelin {
 namespace {
 
 bool PollX(const std::function<bool()>& condition, double seconds = 10.0) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return PollFor(condition, seconds, std::chrono::milliseconds(5));
 }
 
 // A plain window of another client, mapped.
