@@ -12,6 +12,10 @@ file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x
      ${PROJECT_SOURCE_DIR}/src/*/*_linux.cpp)
 add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
 target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi)
+# GNOME's settings (its custom shortcuts) through GIO.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(tarvelin_x11 PRIVATE PkgConfig::GIO)
 
 # Wayland adapters: the compositor's protocols through libwayland-client.
 include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocols.cmake)
@@ -100,3 +104,4 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   target_include_directories(playback_x11_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(playback_x11_bench PRIVATE tarvelin_qt)
 endif()
+include(${PROJECT_SOURCE_DIR}/cmake/gnome_tests.cmake)

@@ -1,0 +1,21 @@
+# The Linux edition on GNOME driven from outside, under a private headless
+# GNOME Shell (tools/gnome-exec): a target window of our own, the
+# outside-in suite and the playback benchmark. tools/test runs the suite in
+# a section of its own (a few minutes: the Shell starts once for it):
+#   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/program_gnome_test
+# Included from linux.cmake after the program's targets.
+if(TARVELIN_TESTS OR (TARVELIN_BENCH AND NOT TARVELIN_SANITIZE))
+  add_executable(gnome_click_target ${PROJECT_SOURCE_DIR}/tests/gnome_click_target.cpp)
+  target_link_libraries(gnome_click_target PRIVATE Qt6::Widgets)
+endif()
+
+if(TARVELIN_TESTS)
+  add_executable(program_gnome_test ${PROJECT_SOURCE_DIR}/tests/program_gnome_test.cpp)
+  target_include_directories(program_gnome_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(program_gnome_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
+  add_dependencies(program_gnome_test tarvelin gnome_click_target)
+  target_compile_definitions(program_gnome_test PRIVATE
+    TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
+    TARVELIN_GNOME_TARGET="$<TARGET_FILE:gnome_click_target>"
+    TARVELIN_GNOME_HANDS="${PROJECT_SOURCE_DIR}/tests/gnome_hands.py")
+endif()
