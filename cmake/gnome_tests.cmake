@@ -19,3 +19,8 @@ if(TARVELIN_TESTS)
     TARVELIN_GNOME_TARGET="$<TARGET_FILE:gnome_click_target>"
     TARVELIN_GNOME_HANDS="${PROJECT_SOURCE_DIR}/tests/gnome_hands.py")
 endif()
+
+if(TARVELIN_TESTS)
+  # GNOME's settings in the in-process tests: a memory backend of their own.
+  target_link_libraries(tarvelin_linux_tests PRIVATE PkgConfig::GIO)
+endif()

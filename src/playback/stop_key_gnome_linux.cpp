@@ -103,14 +103,15 @@ bool GnomeMediaKeysRunning() {
   return running;
 }
 
-GnomeStopKey::GnomeStopKey(std::string command, std::function<bool(long pid)> ownerRuns)
+GnomeStopKey::GnomeStopKey(std::string command, std::function<bool(long pid)> ownerRuns,
+                           GSettingsBackend* backend)
     : command_(std::move(command)) {
   GSettingsSchema* keysSchema = LookUp(kMediaKeysSchema);
   GSettingsSchema* bindingSchema = LookUp(kBindingSchema);
   if (keysSchema && bindingSchema) {
-    keys_ = g_settings_new_full(keysSchema, nullptr, nullptr);
+    keys_ = g_settings_new_full(keysSchema, backend, nullptr);
     for (const char* path : kGnomeStopBindingPaths) {
-      bindings_.push_back(g_settings_new_full(bindingSchema, nullptr, path));
+      bindings_.push_back(g_settings_new_full(bindingSchema, backend, path));
     }
   }
   if (keysSchema) g_settings_schema_unref(keysSchema);

@@ -9,6 +9,7 @@
 #include "playback/player.h"
 
 struct _GSettings;
+struct _GSettingsBackend;
 
 namespace tarvelin {
 
@@ -25,8 +26,10 @@ namespace tarvelin {
 class GnomeStopKey : public KeyboardHook {
  public:
   // `command`: the command line the keys run. `ownerRuns` says whether the
-  // process that added shortcuts still runs (tests give their own).
-  explicit GnomeStopKey(std::string command, std::function<bool(long pid)> ownerRuns = {});
+  // process that added shortcuts still runs; `backend`: where the settings
+  // are kept (none: the desktop's own). Tests give their own of both.
+  explicit GnomeStopKey(std::string command, std::function<bool(long pid)> ownerRuns = {},
+                        _GSettingsBackend* backend = nullptr);
   ~GnomeStopKey() override;
   GnomeStopKey(const GnomeStopKey&) = delete;
   GnomeStopKey& operator=(const GnomeStopKey&) = delete;
