@@ -24,3 +24,11 @@ if(TARVELIN_TESTS)
   # GNOME's settings in the in-process tests: a memory backend of their own.
   target_link_libraries(tarvelin_linux_tests PRIVATE PkgConfig::GIO)
 endif()
+
+if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
+  add_executable(playback_gnome_bench ${PROJECT_SOURCE_DIR}/bench/playback_gnome_bench.cpp)
+  target_include_directories(playback_gnome_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(playback_gnome_bench PRIVATE tarvelin_qt)
+  add_dependencies(playback_gnome_bench tarvelin)
+  target_compile_definitions(playback_gnome_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
+endif()
