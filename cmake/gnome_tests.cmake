@@ -32,3 +32,9 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   add_dependencies(playback_gnome_bench tarvelin)
   target_compile_definitions(playback_gnome_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
 endif()
+
+if(TARVELIN_TESTS)
+  # The portal's side of the in-process tests: a stand-in on a bus of their own.
+  target_compile_definitions(tarvelin_linux_tests PRIVATE
+    TARVELIN_FAKE_PORTAL="${PROJECT_SOURCE_DIR}/tests/fake_portal.py")
+endif()
