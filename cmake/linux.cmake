@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x11.cpp
      ${PROJECT_SOURCE_DIR}/src/*/*_linux.cpp)
 add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
-target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi)
+target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi X11::Xext)
 # GNOME's settings (its custom shortcuts) through GIO.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
@@ -84,7 +84,8 @@ if(TARVELIN_TESTS)
   target_link_libraries(x11_click_target PRIVATE X11::X11)
   add_executable(program_linux_test ${PROJECT_SOURCE_DIR}/tests/program_linux_test.cpp)
   target_include_directories(program_linux_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(program_linux_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
+  # XFixes: the pointer image the server shows.
+  target_link_libraries(program_linux_test PRIVATE tarvelin_core X11::X11 X11::Xfixes GTest::gtest GTest::gtest_main)
   add_dependencies(program_linux_test tarvelin x11_click_target)
   target_compile_definitions(program_linux_test PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
                              TARVELIN_CLICK_TARGET="$<TARGET_FILE:x11_click_target>")
@@ -104,4 +105,8 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   target_include_directories(playback_x11_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(playback_x11_bench PRIVATE tarvelin_qt)
 endif()
+
+# The Wayland suites and benchmark: the real program on private headless sway
+# and KWin.
+include(${PROJECT_SOURCE_DIR}/cmake/wayland_tests.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/gnome_tests.cmake)

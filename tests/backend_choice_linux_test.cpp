@@ -105,7 +105,7 @@ TEST(CommandLineTest, TheProgramsOwnOptionsAndTheRestLeftToQt) {
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args), c.action) << c.args.back();
   for (const char* option : {"--stop", "--version", "--help"}) {
-    EXPECT_NE(HelpText().find(option), std::string::npos) << option;
+    EXPECT_NE(CommandLineHelp().find(option), std::string::npos) << option;
   }
   EXPECT_FALSE(ProgramVersion().empty());
 }

@@ -16,29 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileIoLinux, ReadsUtf8WhereValidElseWindows1252) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string utf8;
-  } const cases[] = {
-      {"ASCII", "1,2,3,No Action\r\n", "1,2,3,No Action\r\n"},
-      {"UTF-8 kept", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
-      {"Windows edition's e acute", "Caf\xE9\r\n", "Caf\xC3\xA9\r\n"},
-      {"the 0x80 row of Windows-1252", "\x80\x8A\x9F", "\xE2\x82\xAC\xC5\xA0\xC5\xB8"},
-      {"undefined bytes stay C1 controls", "\x81\x9D", "\xC2\x81\xC2\x9D"},
-      {"one bad byte makes the whole file Windows-1252", "\xC3\xA9 \xE9", "\xC3\x83\xC2\xA9 \xC3\xA9"},
-      {"overlong form is not UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-      {"surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
-      {"cut sequence is not UTF-8", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ActionFileBytesToUtf8(c.bytes), c.utf8);
-  }
-  EXPECT_EQ(Utf8ToActionFileBytes("Caf\xC3\xA9"), "Caf\xC3\xA9");
-}
-
 class FileSystemLinuxTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "action_file_encoding_cases.h"
 #include "fake_message_box.h"
 #include "base/command_runner.h"
 #include "base/text_win32.h"
@@ -36,6 +37,21 @@ void WriteBytes(const std::wstring& path, std::string_view bytes) {
   ASSERT_TRUE(file.Valid());
   DWORD written = 0;
   WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// A file the Linux edition saved reads here with its characters whenever it
+// wrote Windows-1252, and this edition writes the same bytes for that text.
+TEST(FileIoWin32, ReadsTheLinuxEditionsFilesWhereItWroteWindows1252) {
+  if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP() << ", not Windows-1252";
+  for (const EncodingCase& c : EncodingCases()) {
+    SCOPED_TRACE(c.what);
+    if (c.windowsReadsAlike) {
+      EXPECT_EQ(AnsiToUtf8(c.bytes), c.text);
+      EXPECT_EQ(Utf8ToAnsi(c.text), c.bytes);
+    } else {
+      EXPECT_NE(AnsiToUtf8(c.bytes), c.text);
+    }
+  }
 }
 
 // Every test gets a folder of its own under the temporary folder.

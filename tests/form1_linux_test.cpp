@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 #include "player_cases.h"
 #include "qt_test_support.h"
 #include "base/command_runner.h"
+#include "base/label_flow.h"
 #include "actions/help_text.h"
 #include "actions/settings_codec.h"
 #include "test_support.h"
@@ -148,12 +151,20 @@ TEST(Form1Linux, LaysOutEveryControlFromTheDesignTable) {
     SCOPED_TRACE(std::string(design.caption));
     QWidget* widget = form.ControlWidget(design.id);
     const QRect at = widget->geometry();
-    EXPECT_EQ(at.topLeft(), QPoint(form.Px(design.left), form.Px(design.top)));
-    EXPECT_EQ(at.height(), form.Px(design.height));
+    // The rows with labels flow (below); the rest sit where designed.
+    const bool flows = design.in != ControlParent::kWindow && design.kind != ControlKind::kOption;
+    if (flows) {
+      EXPECT_GE(at.left(), form.Px(design.left));
+    } else {
+      EXPECT_EQ(at.left(), form.Px(design.left));
+    }
+    EXPECT_EQ(at.top(), form.Px(design.top));
     if (design.kind == ControlKind::kLabel) {
       EXPECT_GE(at.width(), form.Px(design.width));  // labels fit their text
+      EXPECT_GE(at.height(), form.Px(design.height));
     } else {
       EXPECT_EQ(at.width(), form.Px(design.width));
+      EXPECT_EQ(at.height(), form.Px(design.height));
     }
     const QWidget* parent = widget->parentWidget();
     const QWidget* expected = design.in == ControlParent::kFrame1   ? form.ControlWidget(Control::Frame1)
@@ -201,6 +212,33 @@ TEST(Form1Linux, LaysOutEveryControlFromTheDesignTable) {
   EXPECT_EQ(order.size(), 14u);  // the wait field, three options, the list and nine buttons
 }
 
+// The labels on a row fit their text in the window's font and keep the
+// designed gap to what follows, also when the captured number grows.
+TEST(Form1Linux, LabelsOnARowKeepTheirDesignedGap) {
+  Rig rig;
+  Form1& form = rig.Make();
+  const auto check = [&](std::span<const Control> row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const ControlDesign& design = DesignOf(row[i]);
+      SCOPED_TRACE(std::string(design.caption));
+      const QWidget* widget = form.ControlWidget(row[i]);
+      if (design.kind == ControlKind::kLabel) {
+        const QLabel* label = form.Label(row[i]);
+        EXPECT_GE(label->width(), QFontMetricsF(label->font()).horizontalAdvance(label->text()));
+      }
+      if (i == 0) continue;
+      const ControlDesign& before = DesignOf(row[i - 1]);
+      const QWidget* previous = form.ControlWidget(row[i - 1]);
+      EXPECT_GE(widget->x(), previous->x() + previous->width() + form.Px(design.left - before.left - before.width));
+    }
+  };
+  check(kPositionRow);
+  check(kWaitRow);
+  rig.pointer = PointerPosition{-2147483647, 1048575};
+  form.CaptureF6();
+  check(kPositionRow);
+}
+
 TEST(Form1Linux, LoadStoresTheWaitOnlyWhenItChangesAndRestoresTheList) {
   struct Case {
     std::map<std::string, std::string, std::less<>> stored;
@@ -230,6 +268,21 @@ TEST(Form1Linux, LoadStoresTheWaitOnlyWhenItChangesAndRestoresTheList) {
     EXPECT_TRUE(rig.splashWaits.empty());  // no Splash folder
     EXPECT_TRUE(rig.opened.empty());
   }
+}
+
+TEST(Form1Linux, TheWaitFieldHasNoLengthLimit) {
+  Rig rig;
+  const std::string longWait(40000, '7');
+  rig.settings.values["Wait"] = longWait;
+  Form1& form = rig.Make();
+  EXPECT_EQ(Text(form.Text1()->text()), longWait);
+  // Stored back unchanged, as it was read.
+  EXPECT_EQ(rig.settings.writes, (std::vector<std::pair<std::string, std::string>>{{"Wait", longWait}}));
+  form.Text1()->setFocus();
+  form.Text1()->end(false);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  QCoreApplication::sendEvent(form.Text1(), &key);
+  EXPECT_EQ(rig.settings.values["Wait"], longWait + "5");
 }
 
 TEST(Form1Linux, OneDrawInAHundredOpensTheHomePage) {
@@ -446,18 +499,28 @@ TEST(Form1Linux, LoadingReadsFilesFromDiskAsTheyAreWritten) {
   }
 }
 
-TEST(Form1Linux, SavingWritesUtf8WithCrLfAndReadsBackBothEditions) {
+TEST(Form1Linux, SavingWritesWindows1252WhereItFitsWithCrLfAndReadsBackBothEditions) {
   Rig rig;
   Form1& form = rig.Make();
-  const std::vector<Action> rows = {{"100", "200", "2", "Single Click"}, {"7", "8", "0.5", "Café"}};
-  rig.list.Append(std::vector<Action>(rows));
   const std::string path = rig.folder.filePath(QStringLiteral("mine")).toStdString();
   rig.dialog.choice = path;
-  form.Button(Control::PushButton8)->click();
-  EXPECT_EQ(ReadAll(path), "100,200,2,Single Click\r\n7,8,0.5,Caf\xC3\xA9\r\n");
-  rig.list.Clear();
-  form.Button(Control::PushButton9)->click();
-  EXPECT_EQ(rig.list.Rows(), rows);
+  const struct {
+    std::vector<Action> rows;
+    std::string bytes;
+  } saves[] = {
+      {{{"100", "200", "2", "Single Click"}, {"7", "8", "0.5", "Café"}},
+       "100,200,2,Single Click\r\n7,8,0.5,Caf\xE9\r\n"},
+      {{{"7", "8", "0.5", "Café"}, {"1", "2", "3", "→"}}, "7,8,0.5,Caf\xC3\xA9\r\n1,2,3,\xE2\x86\x92\r\n"},
+  };
+  for (const auto& save : saves) {
+    rig.list.Clear();
+    rig.list.Append(std::vector<Action>(save.rows));
+    form.Button(Control::PushButton8)->click();
+    EXPECT_EQ(ReadAll(path), save.bytes);
+    rig.list.Clear();
+    form.Button(Control::PushButton9)->click();
+    EXPECT_EQ(rig.list.Rows(), save.rows);
+  }
   // The Windows edition's file: Windows-1252 bytes.
   WriteAll(path, "1,2,3,Caf\xE9 \x80\r\n");
   rig.list.Clear();
@@ -529,6 +592,16 @@ TEST(Form1Linux, LeavingANonNumericWaitSaysSoAndPutsTheFocusBack) {
   }
 }
 
+// A move of the pointer over the middle of `widget`, delivered as Qt
+// delivers the X server's: to the widget under the pointer, and on to its
+// parents while they ignore it (a push button does).
+Qt::CursorShape MoveOver(Form1& form, QWidget* widget, std::optional<QPoint> at = std::nullopt) {
+  const QPoint local = at.value_or(widget->rect().center());
+  QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+  return form.Pointer().shape();
+}
+
 TEST(Form1Linux, ASkinFileBesideTheProgramTurnsTheWindowButtonFace) {
   Rig rig;
   ASSERT_TRUE(QDir(rig.folder.path()).mkpath(QStringLiteral("x")));
@@ -540,9 +613,7 @@ TEST(Form1Linux, ASkinFileBesideTheProgramTurnsTheWindowButtonFace) {
   EXPECT_EQ(form.Button(Control::PushButton1)->palette().color(QPalette::Button), QColor(Qt::white));
   // No hand pointer file: the arrow over the buttons too.
   EXPECT_FALSE(form.HasHandPointer());
-  QEvent enter(QEvent::Enter);
-  QCoreApplication::sendEvent(form.Button(Control::PushButton1), &enter);
-  EXPECT_EQ(form.Pointer().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(MoveOver(form, form.Button(Control::PushButton1)), Qt::ArrowCursor);
 }
 
 // A 16 x 16 cursor file with its hot spot at (3, 1): one 32-bit image.
@@ -555,7 +626,7 @@ std::string HandCursorFile() {
   bytes += '\x10', bytes += '\x10', bytes += '\0', bytes += '\0';  // 16 x 16
   u16(3), u16(1), u32(image), u32(22);                             // hot spot, size, offset
   u32(40), u32(16), u32(32), u16(1), u16(32), u32(0), u32(16 * 16 * 4), u32(0), u32(0), u32(0), u32(0);
-  for (int i = 0; i < 16 * 16; ++i) u32(static_cast<int>(0xFF0000FFu));  // opaque red
+  for (int i = 0; i < 16 * 16; ++i) u32(static_cast<int>(0xFF0000FFu));  // opaque blue
   for (int i = 0; i < 16 * 4; ++i) bytes += '\0';                        // the AND mask: all shown
   return bytes;
 }
@@ -565,11 +636,8 @@ TEST(Form1Linux, ButtonsShowTheHandAndTheWindowTheArrowWhileOthersLeaveItAsItWas
   WriteAll(rig.folder.filePath(QStringLiteral("HAND-M.CUR")).toStdString(), HandCursorFile());
   Form1& form = rig.Make();
   ASSERT_TRUE(form.HasHandPointer());
-  const auto enter = [&](QWidget* widget) {
-    QEvent event(QEvent::Enter);
-    QCoreApplication::sendEvent(widget, &event);
-    return form.Pointer().shape();
-  };
+  form.ShowForm();
+  const auto enter = [&](QWidget* widget) { return MoveOver(form, widget); };
   EXPECT_EQ(enter(form.Button(Control::PushButton5)), Qt::BitmapCursor);
   EXPECT_EQ(form.Pointer().hotSpot(), QPoint(3, 1));
   // Reached from a button, the options and the position labels keep the hand.
@@ -582,7 +650,8 @@ TEST(Form1Linux, ButtonsShowTheHandAndTheWindowTheArrowWhileOthersLeaveItAsItWas
   EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
   EXPECT_EQ(enter(form.ControlWidget(Control::Frame3)), Qt::ArrowCursor);
   EXPECT_EQ(enter(form.Button(Control::PushButton1)), Qt::BitmapCursor);
-  EXPECT_EQ(enter(&form), Qt::ArrowCursor);
+  // Between the two columns of push buttons: the window's own background.
+  EXPECT_EQ(MoveOver(form, &form, QPoint(form.Px(4020), form.Px(2360))), Qt::ArrowCursor);
 }
 
 }  // namespace

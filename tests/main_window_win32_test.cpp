@@ -684,9 +684,7 @@ TEST_F(MainWindowTest, MinimisingHidesIntoTheTrayAndRestoreBringsItBack) {
     }
     PumpPendingMessages();
     EXPECT_FALSE(IsWindowVisible(form.Hwnd()));
-    if (round < 2) {
-      EXPECT_FALSE(IsIconic(form.Hwnd()));
-    }
+    EXPECT_FALSE(IsIconic(form.Hwnd())) << "normal state while hidden";
     EXPECT_TRUE(form.HiddenInTray());
     form.RestoreFromTray();
     PumpPendingMessages();

@@ -38,7 +38,9 @@ echo "package: $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep -q "libxtst6" || fail "Depends lacks libxtst6"
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "Depends lacks libqt6widgets6"
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/tarvelin ./usr/share/applications/tarvelin.desktop \
+for path in ./usr/bin/tarvelin ./usr/share/applications/app.tarvelin.tarvelin.desktop \
+  ./usr/share/metainfo/app.tarvelin.tarvelin.metainfo.xml ./usr/share/man/man1/tarvelin.1.gz \
+  ./usr/share/doc/tarvelin/copyright ./usr/share/doc/tarvelin/changelog.gz \
   ./usr/share/icons/hicolor/48x48/apps/tarvelin.png ./usr/share/tarvelin/Splash/splash.png; do
   grep -q " $path\$" <<<"$contents" || fail "$path missing from the package"
 done
@@ -46,6 +48,7 @@ done
 # Installs with its dependencies met by the machine (dpkg does not fetch any).
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 [ -x /usr/bin/tarvelin ] || fail "/usr/bin/tarvelin not installed"
+[ "$(man -w tarvelin 2>/dev/null)" = /usr/share/man/man1/tarvelin.1.gz ] || fail "man does not find tarvelin(1)"
 
 # The installed program starts into its main window (after the installed
 # splash), with settings in a home of its own.

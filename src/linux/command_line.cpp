@@ -13,7 +13,7 @@ CommandLineAction ParseCommandLine(const std::vector<std::string_view>& args) {
   return CommandLineAction::kRun;
 }
 
-std::string HelpText() {
+std::string CommandLineHelp() {
   return "Usage: tarvelin [OPTION]\n"
          "Moves the mouse pointer and clicks an ordered list of actions, over and over,\n"
          "until Ctrl+Alt+S or the Stop button ends the run.\n"

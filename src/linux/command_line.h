@@ -13,7 +13,7 @@ enum class CommandLineAction { kRun, kHelp, kVersion, kStop };
 CommandLineAction ParseCommandLine(const std::vector<std::string_view>& args);
 
 // The text of --help, and the one version the build was given.
-std::string HelpText();
+std::string CommandLineHelp();
 std::string_view ProgramVersion();
 
 // What `tarvelin --stop` exits with.

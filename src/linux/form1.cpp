@@ -1,30 +1,40 @@
 #include "linux/form1.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <span>
 #include <utility>
 
 #include "actions/form_settings.h"
+#include "base/label_flow.h"
 #include "base/quietly.h"
 #include "files/file_dialog_qt.h"
 #include "files/file_io_linux.h"
@@ -68,6 +78,26 @@ QPoint CursorHotSpot(const QString& path, QSize size) {
   return {size.width() / 2, size.height() / 2};
 }
 
+// A WM_DELETE_WINDOW for the window while a modal box or dialog blocks it.
+class CloseRequestFilter : public QAbstractNativeEventFilter {
+ public:
+  CloseRequestFilter(X11WindowManager& manager, QWidget* window, std::function<void()> close)
+      : manager_(manager), window_(window), close_(std::move(close)) {}
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t" || !QApplication::activeModalWidget()) return false;
+    if (!window_->testAttribute(Qt::WA_WState_Created)) return false;
+    if (!manager_.IsCloseRequest(message, static_cast<unsigned long>(window_->winId()))) return false;
+    close_();
+    return true;
+  }
+
+ private:
+  X11WindowManager& manager_;
+  QWidget* window_;
+  std::function<void()> close_;
+};
+
 }  // namespace
 
 QIcon ApplicationIcon() {
@@ -97,6 +127,21 @@ Form1::Form1(Form1Deps deps)
     keyNotifier_ = new QSocketNotifier(static_cast<qintptr>(keyConnection_->Fd()), QSocketNotifier::Read, this);
     QObject::connect(keyNotifier_, &QSocketNotifier::activated, [this] { ownStopKey_->HandlePendingEvents(); });
   }
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    windowConnection_ = std::make_unique<X11Connection>();
+    if (*windowConnection_) windowManager_ = std::make_unique<X11WindowManager>(windowConnection_->Get());
+  }
+  if (windowManager_) {
+    // Qt drops a window manager's close request while a modal box is open;
+    // it is a close request all the same.
+    closeRequests_ = std::make_unique<CloseRequestFilter>(*windowManager_, this, [this] {
+      QTimer::singleShot(0, this, [this] { Close(); });
+    });
+    qApp->installNativeEventFilter(closeRequests_.get());
+  }
+  focusTimer_ = new QTimer(this);
+  focusTimer_->setInterval(10);
+  QObject::connect(focusTimer_, &QTimer::timeout, [this] { TryFocusBack(); });
   appIcon_ = ApplicationIcon();
   CreateControls();
   LayOut();
@@ -108,6 +153,7 @@ Form1::Form1(Form1Deps deps)
 
 Form1::~Form1() {
   qApp->removeEventFilter(this);
+  if (closeRequests_) qApp->removeNativeEventFilter(closeRequests_.get());
   delete keyNotifier_;  // before its connection closes
   keyNotifier_ = nullptr;
   // The list outlives the window; the model stops watching it here.
@@ -149,6 +195,8 @@ void Form1::CreateControls() {
       case ControlKind::kOption: widget = new QRadioButton(Q(design.caption), parent); break;
       case ControlKind::kEdit: {
         auto* edit = new QLineEdit(Q(design.caption), parent);
+        // The wait field sets no length limit (QLineEdit's own is 32767).
+        edit->setMaxLength(std::numeric_limits<int>::max());
         QObject::connect(edit, &QLineEdit::textChanged, [this] { Text1_Change(); });
         widget = edit;
         break;
@@ -238,21 +286,27 @@ void Form1::LayOut() {
     // parent, so their own coordinates already are relative to it.
     ControlWidget(design.id)->setGeometry(Px(design.left), Px(design.top), Px(design.width), Px(design.height));
   }
-  for (const ControlDesign& design : kControls) {
-    if (design.kind == ControlKind::kLabel) FitLabel(design.id);
-  }
+  FitLabels();
   if (model_ && model_->ColumnsCreated()) {
     for (int i = 0; i < 4; ++i) ListView1()->header()->resizeSection(i, Px(kColumnWidthTwips));
   }
 }
 
-void Form1::FitLabel(Control label) {
-  // Labels size themselves to their text: at least as wide as designed, and
-  // a position label grows with a longer number.
-  QLabel* widget = Label(label);
-  const ControlDesign& design = DesignOf(label);
-  const int width = std::max(Px(design.width), widget->fontMetrics().horizontalAdvance(widget->text()) + 1);
-  widget->resize(width, Px(design.height));
+void Form1::FitLabels() {
+  // As the Windows edition: a label grows to its text, measured in its own
+  // font at the window's DPI, and pushes the controls after it along.
+  const auto textSize = [this](Control control) {
+    const QLabel* label = Label(control);
+    const QFontMetricsF metrics(label->font());
+    return PixelSize{static_cast<int>(std::ceil(metrics.horizontalAdvance(label->text()))),
+                     static_cast<int>(std::ceil(metrics.height()))};
+  };
+  const auto px = [this](int twips) { return Px(twips); };
+  for (std::span<const Control> row : {std::span<const Control>(kPositionRow), std::span<const Control>(kWaitRow)}) {
+    for (const FlowedControl& placed : FlowRow(row, FlowOrigin::kFrame, px, textSize)) {
+      ControlWidget(placed.id)->setGeometry(placed.left, placed.top, placed.width, placed.height);
+    }
+  }
 }
 
 void Form1::ApplyColours() {
@@ -292,12 +346,12 @@ void Form1::ApplyColours() {
 
 void Form1::SetXPositionCaption(std::string_view text) {
   Label(Control::lblXPosition)->setText(Q(text));
-  FitLabel(Control::lblXPosition);
+  FitLabels();
 }
 
 void Form1::SetYPositionCaption(std::string_view text) {
   Label(Control::lblYPosition)->setText(Q(text));
-  FitLabel(Control::lblYPosition);
+  FitLabels();
 }
 
 std::string Form1::PushButton5Caption() const { return Button(Control::PushButton5)->text().toStdString(); }
@@ -332,7 +386,11 @@ void Form1::Load() {
     // Only a text that differs from the field's own "0" is a change, and
     // only a change stores "Wait" back.
     const std::string wait = StoredWait(deps_.settings);
-    if (wait != kInitialWaitText) Text1()->setText(Q(wait));
+    if (wait == kInitialWaitText) return;
+    // The change stores this text back, whatever the field made of it.
+    loadingWait_ = &wait;
+    Text1()->setText(Q(wait));
+    loadingWait_ = nullptr;
   });
   Quietly([&] {
     model_->CreateColumns();
@@ -442,6 +500,13 @@ void Form1::FormUnload() {
   }
   // Every event loop returns, a run's waits included; main then ends.
   EndEventLoops(0);
+  // Closed from inside a box, a dialog or a run's wait: the handler under it
+  // would go on with its next step once that loop returns. As on Windows,
+  // nothing more runs; the settings are on disk already.
+  if (QThread::currentThread()->loopLevel() > 1) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
 }
 
 // ---- minimise to the tray ----
@@ -496,9 +561,38 @@ void Form1::MakeVisible() {
 void Form1::SetFocus() {
   raise();
   activateWindow();
+  TakeFocusBack();
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus->window() == this) return;
   Text1()->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::TakeFocusBack() {
+  // Qt asks for the focus with the time of the last event it saw; the
+  // server ignores a request older than the last focus change, and a window
+  // manager may refuse one older than the user's last input (a run ended by
+  // Ctrl+S typed elsewhere). Asked again here, once the window is back on
+  // the screen, in the way each case allows.
+  if (!windowManager_) return;
+  focusTries_ = 0;
+  focusTimer_->start();
+  TryFocusBack();
+}
+
+void Form1::TryFocusBack() {
+  // About two seconds for the window to be mapped again.
+  constexpr int kTries = 200;
+  if (!windowManager_ || !isVisible() || ++focusTries_ > kTries) {
+    focusTimer_->stop();
+    return;
+  }
+  const auto window = static_cast<unsigned long>(winId());
+  if (windowManager_->HasFocus(window)) {
+    focusTimer_->stop();
+    return;
+  }
+  if (!windowManager_->Viewable(window)) return;
+  if (windowManager_->TakeFocus(window)) focusTimer_->stop();
 }
 
 void Form1::RestoreFromTray() {
@@ -561,7 +655,7 @@ void Form1::PushButton9_Click() { RunFileCommand(&tarvelin::PushButton9_Click); 
 
 void Form1::Text1_Change() {
   if (!waitFieldLive_) return;
-  commands_->Text1_Change(WaitText());
+  commands_->Text1_Change(loadingWait_ ? *loadingWait_ : WaitText());
 }
 
 void Form1::Text1_LostFocus() {
@@ -604,24 +698,28 @@ void Form1::SetPointer(const QCursor& cursor) {
   ListView1()->viewport()->setCursor(cursor);
 }
 
-void Form1::OnPointerOver(QObject* watched) {
-  if (watched == this) {
-    SetPointer(Qt::ArrowCursor);
+void Form1::OnPointerOver(QWidget* over) {
+  // The control the pointer is over: a list's viewport or header is the list.
+  QWidget* control = over;
+  const ControlDesign* design = nullptr;
+  while (control && control != this && !design) {
+    for (const ControlDesign& d : kControls) {
+      if (ControlWidget(d.id) == control) design = &d;
+    }
+    if (!design) control = control->parentWidget();
+  }
+  if (!design) {
+    SetPointer(Qt::ArrowCursor);  // the window's own background
     return;
   }
-  if (watched == ListView1()->viewport()) watched = ListView1();
-  for (const ControlDesign& design : kControls) {
-    if (ControlWidget(design.id) != watched) continue;
-    // Push buttons set the hand; the frames, Label1, Label2, the list and the
-    // wait field the arrow; the option buttons and the other labels leave
-    // the pointer as it was.
-    if (design.kind == ControlKind::kButton) {
-      SetPointer(hasHandPointer_ ? handPointer_ : QCursor(Qt::ArrowCursor));
-    } else if (design.kind == ControlKind::kFrame || design.kind == ControlKind::kList ||
-               design.kind == ControlKind::kEdit || design.id == Control::Label1 || design.id == Control::Label2) {
-      SetPointer(Qt::ArrowCursor);
-    }
-    return;
+  // Push buttons set the hand; the frames, Label1, Label2, the list and the
+  // wait field the arrow; the option buttons and the other labels leave the
+  // pointer as it was.
+  if (design->kind == ControlKind::kButton) {
+    SetPointer(hasHandPointer_ ? handPointer_ : QCursor(Qt::ArrowCursor));
+  } else if (design->kind == ControlKind::kFrame || design->kind == ControlKind::kList ||
+             design->kind == ControlKind::kEdit || design->id == Control::Label1 || design->id == Control::Label2) {
+    SetPointer(Qt::ArrowCursor);
   }
 }
 
@@ -653,12 +751,18 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
       }
       break;
-    case QEvent::MouseMove:
-    case QEvent::Enter:
-      if (watched == this || (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)) {
-        OnPointerOver(watched);
-      }
+    case QEvent::MouseMove: {
+      if (!watched->isWidgetType()) break;
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->window() != this) break;
+      // A move that a control ignores (a push button does, with no button
+      // held) goes on to its parent: only the widget under the pointer
+      // counts, as only the control under it sees the move on Windows.
+      const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+      QWidget* under = childAt(at);
+      if (widget == (under ? under : this)) OnPointerOver(widget);
       break;
+    }
     default: break;
   }
   return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QIcon>
 #include <QWidget>
@@ -23,6 +24,7 @@
 #include "playback/player.h"
 #include "playback/stop_key_x11.h"
 #include "playback/wait_qt.h"
+#include "playback/window_manager_x11.h"
 #include "tray/sys_tray_qt.h"
 
 class QLabel;
@@ -30,6 +32,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSocketNotifier;
+class QTimer;
 class QTreeView;
 
 namespace tarvelin {
@@ -128,10 +131,10 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   static std::size_t Index(Control control) { return static_cast<std::size_t>(ControlIndex(control)); }
   void CreateControls();
   void LayOut();
-  void FitLabel(Control label);
+  void FitLabels();
   void ApplyColours();
   void SetPointer(const QCursor& cursor);
-  void OnPointerOver(QObject* watched);
+  void OnPointerOver(QWidget* over);
 
   void ApplySkin();
   void LoadHandPointer();
@@ -144,6 +147,8 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   void Text1_LostFocus();
   void RunFileCommand(void (*command)(FileCommandPorts&));
   bool TrayAvailable() const;
+  void TakeFocusBack();
+  void TryFocusBack();
   NumberFormat CurrentNumberFormat() const;
   void SyncViewSelection();
   void TakeViewSelection();
@@ -176,6 +181,12 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   std::unique_ptr<X11StopKey> ownStopKey_;
   QSocketNotifier* keyNotifier_ = nullptr;
   QtWaiter ownWaiter_;
+  // The window's own dealings with an X11 window manager; none on Wayland.
+  std::unique_ptr<X11Connection> windowConnection_;
+  std::unique_ptr<X11WindowManager> windowManager_;
+  std::unique_ptr<QAbstractNativeEventFilter> closeRequests_;
+  QTimer* focusTimer_ = nullptr;
+  int focusTries_ = 0;
   QIcon appIcon_;
   QCursor pointer_;
   QCursor handPointer_;
@@ -185,6 +196,8 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   bool loaded_ = false;
   bool listRestored_ = false;
   bool waitFieldLive_ = false;
+  // The stored "Wait" while Load puts it into the field.
+  const std::string* loadingWait_ = nullptr;
   bool closing_ = false;
   bool syncingSelection_ = false;
   bool checkingWait_ = false;

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   // The options that need no window are answered before Qt looks for a
   // display.
   switch (tarvelin::ParseCommandLine(std::vector<std::string_view>(argv, argv + argc))) {
-    case tarvelin::CommandLineAction::kHelp: std::fputs(tarvelin::HelpText().c_str(), stdout); return 0;
+    case tarvelin::CommandLineAction::kHelp: std::fputs(tarvelin::CommandLineHelp().c_str(), stdout); return 0;
     case tarvelin::CommandLineAction::kVersion:
       std::printf("tarvelin %.*s\n", static_cast<int>(tarvelin::ProgramVersion().size()),
                   tarvelin::ProgramVersion().data());
@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
   }
   if (!ChoosePlatform()) return 1;
   QApplication app(argc, argv);
-  // The Wayland app id and the desktop entry's name.
-  QGuiApplication::setDesktopFileName(QStringLiteral("tarvelin"));
+  // The Wayland app id: the installed desktop entry's id, so desktops show
+  // the window with its entry's name and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("app.tarvelin.tarvelin"));
   QCoreApplication::setOrganizationName(QString::fromLatin1(tarvelin::kSettingsOrganisation));
   QCoreApplication::setApplicationName(QString::fromLatin1(tarvelin::kSettingsApplication));
   // The window hides into the tray; a box closed meanwhile must not end the

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/unix_socket_linux.h"
 #include "linux/command_line.h"
 
 namespace tarvelin {
@@ -20,35 +21,6 @@ namespace {
 constexpr char kStopRequest[] = "stop\n";
 constexpr char kReplyStopped = '0';
 constexpr char kReplyNoRun = '1';
-
-bool FillAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
-
-int Connect(const std::string& path) {
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return -1;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Waits at most `ms` for `fd` to be readable.
-bool Readable(int fd, int ms) {
-  pollfd entry{fd, POLLIN, 0};
-  int ready;
-  while ((ready = poll(&entry, 1, ms)) < 0 && errno == EINTR) {
-  }
-  return ready > 0;
-}
 
 // A folder of the user's own: made 0700 when missing, refused when it is
 // somebody else's or open to others.
@@ -93,10 +65,10 @@ std::string StopSocketPath() {
 StopControlServer::StopControlServer(std::string path, std::function<bool()> stopRun)
     : path_(std::move(path)), stopRun_(std::move(stopRun)) {
   sockaddr_un address;
-  if (path_.empty() || !FillAddress(path_, address)) return;
+  if (path_.empty() || !FillUnixAddress(path_, address)) return;
   // A socket that answers belongs to a running instance: leave it to that
   // one. One that does not was left by a program that was killed.
-  if (const int other = Connect(path_); other >= 0) {
+  if (const int other = ConnectUnixSocket(path_); other >= 0) {
     close(other);
     path_.clear();
     return;
@@ -132,7 +104,7 @@ void StopControlServer::HandlePending() {
     char request[sizeof kStopRequest] = {};
     // The request follows the connect at once; a client that sends nothing
     // holds the program up for a moment at most.
-    const bool asked = ours && Readable(client, 500) &&
+    const bool asked = ours && WaitReadable(client, 500) &&
                        recv(client, request, sizeof request - 1, 0) == static_cast<ssize_t>(sizeof request - 1) &&
                        std::strcmp(request, kStopRequest) == 0;
     if (asked) {
@@ -145,12 +117,12 @@ void StopControlServer::HandlePending() {
 
 int SendStopRequest(const std::string& path) {
   if (path.empty()) return kStopExitNoInstance;
-  const int fd = Connect(path);
+  const int fd = ConnectUnixSocket(path);
   if (fd < 0) return kStopExitNoInstance;
   int result = kStopExitNoInstance;
   char reply = 0;
   if (send(fd, kStopRequest, sizeof kStopRequest - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kStopRequest - 1) &&
-      Readable(fd, 10000) && recv(fd, &reply, 1, 0) == 1) {
+      WaitReadable(fd, 10000) && recv(fd, &reply, 1, 0) == 1) {
     if (reply == kReplyStopped) result = kStopExitStopped;
     if (reply == kReplyNoRun) result = kStopExitNoRun;
   }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kAbsoluteMotionSince = 3;
 }  // namespace
 
-KwinMouse::KwinMouse(WaylandSession& session) : session_(session) {
+KwinMouse::KwinMouse(WaylandSession& session) : WaylandMouse(session) {
   org_kde_kwin_fake_input* input = session_.FakeInput();
   if (!input || org_kde_kwin_fake_input_get_version(input) < kAbsoluteMotionSince) return;
   org_kde_kwin_fake_input_authenticate(input, "Tarvelin", "Plays the clicks of your action list");
@@ -22,7 +22,6 @@ KwinMouse::KwinMouse(WaylandSession& session) : session_(session) {
 
 void KwinMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   if (!available_) return;
-  session_.DispatchPending();
   org_kde_kwin_fake_input_pointer_motion_absolute(session_.FakeInput(), wl_fixed_from_int(x), wl_fixed_from_int(y));
   session_.Flush();
 }
@@ -30,24 +29,6 @@ void KwinMouse::MoveMouse(std::int32_t x, std::int32_t y) {
 void KwinMouse::Button(bool down) {
   org_kde_kwin_fake_input_button(session_.FakeInput(), BTN_LEFT,
                                  down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-}
-
-void KwinMouse::SingleClick() {
-  if (!available_) return;
-  Button(true);
-  Button(false);
-  session_.Flush();
-  session_.DispatchPending();
-}
-
-void KwinMouse::DoubleClick() {
-  if (!available_) return;
-  Button(true);
-  Button(false);
-  Button(true);
-  Button(false);
-  session_.Flush();
-  session_.DispatchPending();
 }
 
 }  // namespace tarvelin

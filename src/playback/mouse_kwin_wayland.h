@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "playback/player.h"
+#include "playback/mouse_wayland.h"
 
 namespace tarvelin {
 
@@ -11,19 +11,17 @@ class WaylandSession;
 // The pointer and the left button through KWin's fake input, which takes
 // global layout positions as they are. KWin offers it only to a program whose
 // desktop entry asks for it (X-KDE-Wayland-Interfaces).
-class KwinMouse : public Mouse {
+class KwinMouse : public WaylandMouse {
  public:
   explicit KwinMouse(WaylandSession& session);
 
   bool Available() const { return available_; }
 
   void MoveMouse(std::int32_t x, std::int32_t y) override;
-  void SingleClick() override;
-  void DoubleClick() override;
 
  private:
-  void Button(bool down);
-  WaylandSession& session_;
+  bool Ready() const override { return available_; }
+  void Button(bool down) override;
   bool available_ = false;
 };
 

@@ -9,7 +9,7 @@
 
 namespace tarvelin {
 
-WlrootsMouse::WlrootsMouse(WaylandSession& session) : session_(session) {
+WlrootsMouse::WlrootsMouse(WaylandSession& session) : WaylandMouse(session) {
   if (!session_.VirtualPointerManager()) return;
   pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(session_.VirtualPointerManager(), session_.Seat());
   // The seat gains its pointer now; a click sent before the compositor has
@@ -25,8 +25,8 @@ WlrootsMouse::~WlrootsMouse() {
 
 void WlrootsMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   if (!pointer_) return;
-  // Outputs may have come or gone since the last move.
-  session_.DispatchPending();
+  // Outputs that came or went are known: the program reads the compositor's
+  // events between the run's steps.
   const auto bounds = session_.Bounds();
   if (!bounds) return;
   const AbsoluteMotion motion = MotionToLayoutSpot(*bounds, x, y);
@@ -39,27 +39,6 @@ void WlrootsMouse::Button(bool down) {
   zwlr_virtual_pointer_v1_button(pointer_, WaylandTime(), BTN_LEFT,
                                  down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
   zwlr_virtual_pointer_v1_frame(pointer_);
-}
-
-void WlrootsMouse::SingleClick() {
-  if (!pointer_) return;
-  Button(true);
-  Button(false);
-  session_.Flush();
-  // Keeps reading the compositor's events, so a long run never leaves them
-  // piling up on the connection.
-  session_.DispatchPending();
-}
-
-void WlrootsMouse::DoubleClick() {
-  if (!pointer_) return;
-  // Sent together, with no delay between the pairs.
-  Button(true);
-  Button(false);
-  Button(true);
-  Button(false);
-  session_.Flush();
-  session_.DispatchPending();
 }
 
 }  // namespace tarvelin

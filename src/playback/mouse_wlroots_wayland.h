@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "playback/player.h"
+#include "playback/mouse_wayland.h"
 
 struct zwlr_virtual_pointer_v1;
 
@@ -13,7 +13,7 @@ class WaylandSession;
 // The pointer and the left button through a virtual pointer of wlroots
 // compositors (sway and others), made once for the program's life: moves are
 // absolute over the layout's box, so a spot is a global layout position.
-class WlrootsMouse : public Mouse {
+class WlrootsMouse : public WaylandMouse {
  public:
   explicit WlrootsMouse(WaylandSession& session);
   ~WlrootsMouse() override;
@@ -23,12 +23,10 @@ class WlrootsMouse : public Mouse {
   bool Available() const { return pointer_ != nullptr; }
 
   void MoveMouse(std::int32_t x, std::int32_t y) override;
-  void SingleClick() override;
-  void DoubleClick() override;
 
  private:
-  void Button(bool down);
-  WaylandSession& session_;
+  bool Ready() const override { return Available(); }
+  void Button(bool down) override;
   zwlr_virtual_pointer_v1* pointer_ = nullptr;
 };
 

@@ -9,33 +9,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/unix_socket_linux.h"
+
 namespace tarvelin {
 namespace {
-
-int ConnectTo(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Reads what is there (waiting at most `ms` for the first bytes); false when
 // the connection has ended.
@@ -54,8 +31,8 @@ bool ReadInto(int fd, SwayIpcReader& reader, int ms) {
 
 SwayStopKey::SwayStopKey(const std::string& socketPath, PlaybackState& state)
     : state_(state), nopCommand_("nop tarvelin-stop-" + std::to_string(getpid())) {
-  commandFd_ = ConnectTo(socketPath);
-  eventFd_ = ConnectTo(socketPath);
+  commandFd_ = ConnectUnixSocket(socketPath);
+  eventFd_ = ConnectUnixSocket(socketPath);
   if (commandFd_ < 0 || eventFd_ < 0) {
     if (commandFd_ >= 0) close(commandFd_);
     if (eventFd_ >= 0) close(eventFd_);

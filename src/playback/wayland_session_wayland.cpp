@@ -37,18 +37,22 @@ const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRe
 void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
                     const char*, const char*, std::int32_t) {
   auto* output = static_cast<WaylandOutput*>(data);
+  output->session->OutputsChanged();
   output->fromWlOutput.x = x;
   output->fromWlOutput.y = y;
 }
 void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
   auto* output = static_cast<WaylandOutput*>(data);
   if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  output->session->OutputsChanged();
   output->fromWlOutput.width = width;
   output->fromWlOutput.height = height;
 }
 void OutputDone(void*, wl_output*) {}
 void OutputScale(void* data, wl_output*, std::int32_t factor) {
-  static_cast<WaylandOutput*>(data)->scale = factor > 0 ? factor : 1;
+  auto* output = static_cast<WaylandOutput*>(data);
+  output->session->OutputsChanged();
+  output->scale = factor > 0 ? factor : 1;
 }
 // Built field by field: newer headers add events this version never gets.
 const wl_output_listener kOutputListener = [] {
@@ -62,12 +66,14 @@ const wl_output_listener kOutputListener = [] {
 
 void XdgPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
   auto* output = static_cast<WaylandOutput*>(data);
+  output->session->OutputsChanged();
   output->logical.x = x;
   output->logical.y = y;
   output->haveXdgPosition = true;
 }
 void XdgSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
   auto* output = static_cast<WaylandOutput*>(data);
+  output->session->OutputsChanged();
   output->logical.width = width;
   output->logical.height = height;
   output->haveXdgSize = true;
@@ -167,6 +173,14 @@ std::vector<LayoutRect> WaylandSession::OutputRects() const {
   return rects;
 }
 
+std::optional<LayoutRect> WaylandSession::Bounds() {
+  if (boundsStale_) {
+    bounds_ = LayoutBounds(OutputRects());
+    boundsStale_ = false;
+  }
+  return bounds_;
+}
+
 void WaylandSession::WatchOutput(WaylandOutput& output) {
   if (!xdgOutputManager_ || output.xdgOutput) return;
   output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputManager_, output.output);
@@ -185,6 +199,7 @@ void WaylandSession::OnGlobal(wl_registry* registry, std::uint32_t name, const c
     seat_ = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
   } else if (interface == wl_output_interface.name) {
     auto output = std::make_unique<WaylandOutput>();
+    output->session = this;
     output->name = name;
     output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, 2);
     wl_output_add_listener(output->output, &kOutputListener, output.get());
@@ -212,6 +227,7 @@ void WaylandSession::OnGlobalRemove(std::uint32_t name) {
   if ((*gone)->xdgOutput) zxdg_output_v1_destroy((*gone)->xdgOutput);
   wl_output_destroy((*gone)->output);
   outputs_.erase(gone);
+  boundsStale_ = true;
 }
 
 }  // namespace tarvelin

@@ -24,7 +24,10 @@ struct wp_viewporter;
 
 namespace tarvelin {
 
+class WaylandSession;
+
 struct WaylandOutput {
+  WaylandSession* session = nullptr;
   std::uint32_t name = 0;  // the registry's name for it
   wl_output* output = nullptr;
   zxdg_output_v1* xdgOutput = nullptr;
@@ -73,7 +76,9 @@ class WaylandSession {
 
   const std::vector<std::unique_ptr<WaylandOutput>>& Outputs() const { return outputs_; }
   std::vector<LayoutRect> OutputRects() const;
-  std::optional<LayoutRect> Bounds() const { return LayoutBounds(OutputRects()); }
+  // Worked out again only after the outputs changed: a run asks at every move.
+  std::optional<LayoutRect> Bounds();
+  void OutputsChanged() { boundsStale_ = true; }
 
   // Registry callbacks.
   void OnGlobal(wl_registry* registry, std::uint32_t name, const char* interfaceName, std::uint32_t version);
@@ -95,6 +100,8 @@ class WaylandSession {
   wp_viewporter* viewporter_ = nullptr;
   std::vector<std::string> offered_;
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
+  std::optional<LayoutRect> bounds_;
+  bool boundsStale_ = true;
 };
 
 }  // namespace tarvelin

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/label_flow.h"
 #include "base/program_folder_win32.h"
 #include "base/text_win32.h"
 #include "base/window_utils_win32.h"
@@ -26,12 +27,6 @@ constexpr bool TableInIdOrder() {
 }
 static_assert(TableInIdOrder());
 static_assert(std::size(kControls) == kControlCount);
-
-// Controls side by side on one line, left to right. A label sized to its
-// text pushes the controls after it along, keeping the designed gap, so a
-// wider font or a longer number never covers its neighbour.
-constexpr Control kPositionRow[] = {Control::Label4, Control::lblXPosition, Control::Label6, Control::lblYPosition};
-constexpr Control kWaitRow[] = {Control::Label1, Control::Text1, Control::Label2};
 
 }  // namespace
 
@@ -78,6 +73,8 @@ void MainWindow::CreateControls() {
     controls_[static_cast<std::size_t>(ControlIndex(design.id))] = child;
     if (design.kind == ControlKind::kButton) KeepPushButtonBehaviour(child);
   }
+  // The wait field sets no length limit: the largest the control allows.
+  SendMessageW(Text1(), EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(ListView(), &MainWindow::ListView1Proc, 0, reinterpret_cast<DWORD_PTR>(this));
   ListView_SetExtendedListViewStyle(ListView(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   ListView_SetBkColor(ListView(), GetSysColor(COLOR_WINDOW));
@@ -132,42 +129,29 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::FitLabels() {
-  // A label is at least its designed size and grows to its text, measured in
-  // its own font at the window's DPI.
-  const auto fitted = [this](Control label) {
+  // A label's text is measured in its own font at the window's DPI.
+  const auto textSize = [this](Control label) {
     HWND hwnd = ControlHwnd(label);
-    SIZE size{Px(DesignOf(label).width), Px(DesignOf(label).height)};
+    PixelSize size;
     const std::wstring text = WindowTextOf(hwnd);
     if (HDC dc = GetDC(hwnd)) {
       HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
       SIZE extent{};
       if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
-        size.cx = std::max(size.cx, extent.cx);
-        size.cy = std::max(size.cy, extent.cy);
+        size = {extent.cx, extent.cy};
       }
       SelectObject(dc, old);
       ReleaseDC(hwnd, dc);
     }
     return size;
   };
-  const auto flow = [&](auto& row) {
-    int right = 0;
-    const ControlDesign* before = nullptr;
-    for (Control control : row) {
-      const ControlDesign& design = DesignOf(control);
-      const TwipPoint origin = FrameOrigin(design.in);
-      int left = Px(origin.x + design.left);
-      if (before) left = std::max(left, right + Px(design.left - before->left - before->width));
-      HWND hwnd = ControlHwnd(control);
-      const SIZE size =
-          design.kind == ControlKind::kLabel ? fitted(control) : SIZE{Px(design.width), Px(design.height)};
-      SetWindowPos(hwnd, nullptr, left, Px(origin.y + design.top), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-      right = left + size.cx;
-      before = &design;
+  const auto px = [this](int twips) { return Px(twips); };
+  for (std::span<const Control> row : {std::span<const Control>(kPositionRow), std::span<const Control>(kWaitRow)}) {
+    for (const FlowedControl& placed : FlowRow(row, FlowOrigin::kWindow, px, textSize)) {
+      SetWindowPos(ControlHwnd(placed.id), nullptr, placed.left, placed.top, placed.width, placed.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     }
-  };
-  flow(kPositionRow);
-  flow(kWaitRow);
+  }
 }
 
 void MainWindow::SetLabelCaption(Control label, std::string_view text) {

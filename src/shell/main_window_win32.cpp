@@ -36,6 +36,9 @@ namespace {
 // Posted when Text1 loses the focus, so the check runs after the focus
 // change has finished instead of inside it.
 constexpr UINT kCheckWaitMessage = WM_APP + 1;
+// Posted when the window was minimised and hidden, to set its state back to
+// normal once the minimise has finished.
+constexpr UINT kRestoreHiddenMessage = WM_APP + 2;
 
 }  // namespace
 
@@ -129,7 +132,10 @@ void MainWindow::FormLoad() {
     // Only a text that differs from the field's own "0" is a change, and
     // only a change stores "Wait" back.
     const std::string wait = StoredWait(deps_.settings);
-    if (wait != kInitialWaitText) SetWindowTextW(Text1(), Widen(wait).c_str());
+    if (wait == kInitialWaitText) return;
+    loadingWait_ = &wait;
+    SetWindowTextW(Text1(), Widen(wait).c_str());
+    loadingWait_ = nullptr;
   });
   Quietly([&] { CreateColumns(); });
   // Step 12 yields to no message loop, so no close can come between its
@@ -228,9 +234,19 @@ void MainWindow::FormUnload() {
 void MainWindow::FormResize(WPARAM sizeType) {
   if (!loaded_ || sizeType != SIZE_MINIMIZED || hiddenInTray_) return;
   // Minimised by other means than the minimise box (ShowWindow from another
-  // program, Win+M): hidden while iconic; ShowNormal restores it.
+  // program, Win+M): hidden, then put back in normal state while hidden, so
+  // it comes back at its place and size.
   ShowWindow(hwnd_, SW_HIDE);
   hiddenInTray_ = true;
+  PostMessageW(hwnd_, kRestoreHiddenMessage, 0, 0);
+}
+
+void MainWindow::RestoreWhileHidden() {
+  if (!hiddenInTray_ || IsWindowVisible(hwnd_) || !IsIconic(hwnd_)) return;
+  // Restoring shows a window; WM_WINDOWPOSCHANGING takes the showing out.
+  keepHidden_ = true;
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  keepHidden_ = false;
 }
 
 bool MainWindow::OnSysCommand(WPARAM command) {
@@ -320,7 +336,7 @@ LRESULT CALLBACK MainWindow::ListView1Proc(HWND hwnd, UINT message, WPARAM wPara
 
 void MainWindow::Text1_Change() {
   if (!waitFieldLive_) return;
-  commands_->Text1_Change(WaitText());
+  commands_->Text1_Change(loadingWait_ ? *loadingWait_ : WaitText());
 }
 
 void MainWindow::Text1_LostFocus() {
@@ -390,6 +406,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam) Close();
       return 0;
     case kCheckWaitMessage: Text1_LostFocus(); return 0;
+    case kRestoreHiddenMessage: RestoreWhileHidden(); return 0;
+    case WM_WINDOWPOSCHANGING:
+      if (keepHidden_) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
     default: return DefWindowProcW(hwnd_, message, wParam, lParam);
   }

@@ -161,6 +161,7 @@ class MainWindow : private ActionListObserver, private EntryControls {
   void RemoveKeyboardHook();
   void FormResize(WPARAM sizeType);
   bool OnSysCommand(WPARAM command);
+  void RestoreWhileHidden();
 
   void Text1_Change();
   void Text1_LostFocus();
@@ -220,8 +221,13 @@ class MainWindow : private ActionListObserver, private EntryControls {
   bool skinned_ = false;
   bool highContrast_ = false;
   bool hiddenInTray_ = false;
+  // While set, the window changes state without being shown.
+  bool keepHidden_ = false;
   bool loaded_ = false;
   bool waitFieldLive_ = false;
+  // The stored "Wait" while step 10 puts it into the field: the change stores
+  // this text back, whatever the field made of it.
+  const std::string* loadingWait_ = nullptr;
   bool columnsCreated_ = false;
   bool closing_ = false;
   bool listRestored_ = false;  // step 12 done: from then on a close stores the list

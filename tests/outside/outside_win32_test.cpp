@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../action_file_encoding_cases.h"
 #include "driver_win32.h"
 
 namespace outside {
@@ -487,6 +488,90 @@ TEST_F(Outside, AStopClickEndsARunWhateverTheListHolds) {
   EXPECT_TRUE(watched.boxes.empty()) << Describe(watched.boxes);
   EXPECT_EQ(PressesAt(Clicks(), kParked), 0) << "clicked where the pointer was";
   EXPECT_EQ(Presses(Clicks()), 1) << "clicked again after the Stop click";
+}
+
+// ---- what both editions do alike ----
+
+TEST_F(Outside, AFortyThousandCharacterWaitLoadsWholeTakesTypingAndIsStoredUnchanged) {
+  const std::wstring wait(40000, L'7');
+  ASSERT_TRUE(WriteSetting(L"Wait", wait));
+  SplashOff();
+  ASSERT_TRUE(StartProgram());
+  const HWND field = WaitField(main_);
+  EXPECT_EQ(TextOf(field).size(), wait.size());
+  EXPECT_EQ(ReadSetting(L"Wait").value_or(L"").size(), wait.size()) << "start stored a changed wait";
+  // A key typed at its end goes in, past the edit control's default limit.
+  ClickCentre(field);
+  ASSERT_TRUE(BringToFront(main_));
+  PressChord({VK_END});
+  PressChord({'5'});
+  EXPECT_TRUE(PollUntil([] { return ReadSetting(L"Wait") == std::wstring(40000, L'7') + L"5"; }))
+      << "stored " << ReadSetting(L"Wait").value_or(L"").size() << " characters";
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program_.WaitForExit(15));
+  const std::wstring stored = ReadSetting(L"Wait").value_or(L"");
+  EXPECT_TRUE(stored == wait + L"5") << "stored " << stored.size() << " characters";
+}
+
+TEST_F(Outside, AFileTheLinuxEditionSavedLoadsWithItsCharacters) {
+  if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP();
+  const std::wstring file = folder_.Path(L"saved on linux.txt");
+  {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, tarvelin::kLinuxSavedBytes.data(), static_cast<DWORD>(tarvelin::kLinuxSavedBytes.size()), &written,
+              nullptr);
+    CloseHandle(h);
+  }
+  SplashOff();
+  ASSERT_TRUE(StartProgram());
+  const HWND load = Button(main_, L"Load Actions From File");
+  ASSERT_TRUE(load);
+  PostMessageW(load, BM_CLICK, 0, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(PollUntil([&] {
+    for (HWND top : TopLevelWindows(Pid())) {
+      if (Visible(top) && TextOf(top) == L"Select Action File") dialog = top;
+    }
+    return dialog != nullptr;
+  })) << "no open dialog";
+  HWND name = GetDlgItem(dialog, 0x480);  // edt1, the file name
+  if (!name) name = FindChild(dialog, L"Edit");
+  ASSERT_TRUE(name);
+  ASSERT_TRUE(SetText(name, file));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(PollUntil([&] { return RowCount(list_) == 1; })) << "the file gave no row";
+  Row expected;
+  for (const std::string& field : tarvelin::kLinuxSavedRow) expected.push_back(Wide(field));
+  EXPECT_EQ(Rows(list_), std::vector<Row>{expected});
+}
+
+TEST_F(Outside, MinimisedByAnotherProgramItHidesInNormalState) {
+  SplashOff();
+  ASSERT_TRUE(StartProgram());
+  const RECT before = ScreenRect(main_);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ShowWindow(main_, SW_MINIMIZE);
+    ASSERT_TRUE(PollUntil([&] { return !Visible(main_) && !IsIconic(main_); }))
+        << "visible " << Visible(main_) << ", iconic " << IsIconic(main_);
+    ASSERT_TRUE(ClickTrayIconUntil(MouseButton::kLeft, main_)) << "the tray icon did not bring the window back";
+    EXPECT_FALSE(IsIconic(main_));
+    const RECT after = ScreenRect(main_);
+    EXPECT_TRUE(EqualRect(&before, &after)) << after.left << "," << after.top;
+  }
+}
+
+TEST_F(Outside, ACloseWhileAMessageBoxIsOpenEndsTheProgramAndStoresTheList) {
+  SplashOff();
+  ASSERT_TRUE(StartProgram());
+  ClickCentre(startButton_);  // an empty list: "No items in the list."
+  ASSERT_TRUE(PollUntil([&] { return !MessageBoxes(Pid()).empty(); })) << "no box";
+  ASSERT_TRUE(WriteSetting(L"Actions", L"(not stored yet)"));
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program_.WaitForExit(15)) << "the program did not end";
+  EXPECT_EQ(ReadSetting(L"Actions"), L"");
 }
 
 // ---- the driver's command line ----
