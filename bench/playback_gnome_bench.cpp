@@ -12,7 +12,9 @@
 //            beside it, what `tarvelin --stop` alone takes as a process
 // The bench answers GNOME's consent dialog itself, with keys, as a user does.
 // Run under the headless GNOME Shell:
-//   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/playback_gnome_bench
+//   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/playback_gnome_bench [--smoke|hotkey]
+// --smoke: every figure once and briefly (tools/test), failing only when a
+// run could not be played or stopped; hotkey: that figure alone.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -127,21 +129,22 @@ class Keyboard {
   }
   // The title of the window with the focus, as the Shell has it.
   QString FocusedTitle() {
-    const QDBusMessage reply = bus_.call(
-        [] {
-          QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-                                                             QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
-          call.setArguments({QStringLiteral("global.display.focus_window ? global.display.focus_window.title : ''")});
-          return call;
-        }(),
-        QDBus::Block, 2000);
-    return reply.arguments().value(1).toString().remove(QLatin1Char('"'));
+    return Eval(QStringLiteral("global.display.focus_window ? global.display.focus_window.title : ''"))
+        .remove(QLatin1Char('"'));
   }
+  // The Shell starts in its overview, where keys go to its search.
+  void LeaveOverview() { Eval(QStringLiteral("Main.overview.hide()")); }
 
   static constexpr uint kShift = 0xffe1, kControl = 0xffe3, kTab = 0xff09, kReturn = 0xff0d, kSpace = 0x20,
                         kS = 0x73;
 
  private:
+  QString Eval(const QString& script) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                                       QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
+    call.setArguments({script});
+    return bus_.call(call, QDBus::Block, 2000).arguments().value(1).toString();
+  }
   QDBusMessage Call(const QString& path, const QString& interface, const QString& method, const QVariantList& args) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), path, interface, method);
@@ -172,6 +175,15 @@ PortalConsent AskAndAllow(RemoteDesktopPortal& portal, Keyboard& keyboard) {
     ++next;
   });
   answer.start(150);
+  // Not answered in time: cancelled, as a user closes it.
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    answer.stop();
+    keyboard.Key(0xff1b, true);  // Escape
+    keyboard.Key(0xff1b, false);
+  });
+  giveUp.start(30000);
   return portal.Prepare();
 }
 
@@ -286,17 +298,21 @@ double StopCommandMs() {
   return (NowSeconds() - start) * 1000.0;
 }
 
-void Speed(RemoteDesktopPortal& portal, Mouse& mouse) {
-  const CpuFigure mine = CpuOfRun(false, 10, mouse);
-  const CpuFigure busy = CpuOfRun(true, 10, mouse);
+struct Sizes {
+  int cpuSeconds = 10, waits = 200, rounds = 15, actions = 400, presses = 10;
+};
+
+void Speed(RemoteDesktopPortal& portal, Mouse& mouse, const Sizes& sizes) {
+  const CpuFigure mine = CpuOfRun(false, sizes.cpuSeconds, mouse);
+  const CpuFigure busy = CpuOfRun(true, sizes.cpuSeconds, mouse);
   const double minePct = 100.0 * mine.cpu / mine.wall, busyPct = 100.0 * busy.cpu / busy.wall;
-  std::printf("%-34s %13.3f%% %13.3f%% %10.4f\n", "CPU, 10 s run of 1 s waits", minePct, busyPct,
+  std::printf("%-34s %13.3f%% %13.3f%% %10.4f\n", "CPU, run of 1 s waits", minePct, busyPct,
               busyPct > 0 ? minePct / busyPct : 0.0);
   std::printf("%-34s %13.2fs %13.2fs\n", "  wall time of that run", mine.wall, busy.wall);
 
-  const Overshoot a = Accuracy(false, 200, 0.020);
-  const Overshoot b = Accuracy(true, 200, 0.020);
-  std::printf("%-34s %12.3fms %12.3fms\n", "20 ms waits x200: least overshoot", a.min, b.min);
+  const Overshoot a = Accuracy(false, sizes.waits, 0.020);
+  const Overshoot b = Accuracy(true, sizes.waits, 0.020);
+  std::printf("%-34s %12.3fms %12.3fms\n", "20 ms waits: least overshoot", a.min, b.min);
   std::printf("%-34s %12.3fms %12.3fms %10.4f\n", "  median overshoot", a.median, b.median,
               b.median != 0 ? a.median / b.median : 0.0);
   std::printf("%-34s %12.3fms %12.3fms %10.4f\n", "  99th percentile overshoot", a.p99, b.p99,
@@ -305,13 +321,13 @@ void Speed(RemoteDesktopPortal& portal, Mouse& mouse) {
 
   std::vector<double> player, bare;
   // Alternating, so that a slower stretch of the machine hurts both.
-  for (int round = 0; round < 15; ++round) {
+  for (int round = 0; round < sizes.rounds; ++round) {
     if (round % 2 == 0) {
-      player.push_back(PlayerActionsPerSecond(portal, 400));
-      bare.push_back(BareActionsPerSecond(portal, 400));
+      player.push_back(PlayerActionsPerSecond(portal, sizes.actions));
+      bare.push_back(BareActionsPerSecond(portal, sizes.actions));
     } else {
-      bare.push_back(BareActionsPerSecond(portal, 400));
-      player.push_back(PlayerActionsPerSecond(portal, 400));
+      bare.push_back(BareActionsPerSecond(portal, sizes.actions));
+      player.push_back(PlayerActionsPerSecond(portal, sizes.actions));
     }
   }
   std::vector<double> ratios;
@@ -325,10 +341,11 @@ void Speed(RemoteDesktopPortal& portal, Mouse& mouse) {
 }
 
 
-void HotKey(Keyboard& keyboard, GnomeStopKey& stopKey, Mouse& mouse) {
+// The number of presses that did not stop a run.
+int HotKey(Keyboard& keyboard, GnomeStopKey& stopKey, Mouse& mouse, const Sizes& sizes) {
   std::vector<double> latency;
   int missed = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < sizes.presses; ++i) {
     const double ms = HotKeyLatencyMs(keyboard, stopKey, mouse);
     if (ms < 0) {
       ++missed;
@@ -337,23 +354,26 @@ void HotKey(Keyboard& keyboard, GnomeStopKey& stopKey, Mouse& mouse) {
     }
   }
   std::vector<double> command;
-  for (int i = 0; i < 10; ++i) command.push_back(StopCommandMs());
+  for (int i = 0; i < sizes.presses; ++i) command.push_back(StopCommandMs());
   std::sort(command.begin(), command.end());
   if (!latency.empty()) {
     std::sort(latency.begin(), latency.end());
     std::printf("%-34s %12.3fms %12.3fms %10.4f\n", "Ctrl+S to end of run, median", Median(latency), 50.0,
                 Median(latency) / 50.0);
-    std::printf("%-34s %12.3fms %12.3fms %10.4f\n", "  slowest of 10", latency.back(), 50.0, latency.back() / 50.0);
+    std::printf("%-34s %12.3fms %12.3fms %10.4f\n", "  slowest", latency.back(), 50.0, latency.back() / 50.0);
   }
   std::printf("%-34s %14d\n", "  presses that did not stop it", missed);
   std::printf("%-34s %12.3fms %12.3fms\n", "tarvelin --stop alone, median/max", Median(command), command.back());
+  return missed;
 }
 
 
 int Main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // "hotkey": that figure alone.
   const bool hotKeyOnly = argc > 1 && std::string(argv[1]) == "hotkey";
+  const bool smoke = argc > 1 && std::string(argv[1]) == "--smoke";
+  Sizes sizes;
+  if (smoke) sizes = Sizes{2, 20, 1, 100, 2};
   QApplication app(argc, argv);
   RemoteDesktopPortal portal;
   if (!portal.Offered()) {
@@ -365,6 +385,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "playback_gnome_bench: no Mutter remote desktop\n");
     return 1;
   }
+  keyboard.LeaveOverview();
   const double askedAt = NowSeconds();
   if (AskAndAllow(portal, keyboard) != PortalConsent::kGranted) {
     std::fprintf(stderr, "playback_gnome_bench: the consent dialog was not answered\n");
@@ -388,9 +409,10 @@ int Main(int argc, char** argv) {
   PortalMouse mouse(portal);
 
   std::printf("%-34s %14s %14s %10s\n", "figure", "WaitSeconds", "baseline", "ratio");
-  if (!hotKeyOnly) Speed(portal, mouse);
-  HotKey(keyboard, stopKey, mouse);
-  return 0;
+  if (!hotKeyOnly) Speed(portal, mouse, sizes);
+  const int missed = HotKey(keyboard, stopKey, mouse, sizes);
+  // A smoke fails only where a run could not be stopped.
+  return smoke && missed > 0 ? 1 : 0;
 }
 
 }  // namespace

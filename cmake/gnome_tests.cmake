@@ -1,9 +1,9 @@
 # The Linux edition on GNOME driven from outside, under a private headless
-# GNOME Shell (tools/gnome-exec): a target window of our own, the
-# outside-in suite and the playback benchmark. tools/test runs the suite in
-# a section of its own (a few minutes: the Shell starts once for it):
-#   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/program_gnome_test
-# Included from linux.cmake after the program's targets.
+# GNOME Shell (tools/gnome-exec, which starts one for each test program): a
+# target window of our own, the outside-in suite (with the native tests) and
+# the playback benchmark (tools/test runs it once as a smoke). The suite's
+# Shell runs with --unsafe-mode: the test finds windows through the Shell's
+# own introspection. Included from linux.cmake after the program's targets.
 if(TARVELIN_TESTS OR (TARVELIN_BENCH AND NOT TARVELIN_SANITIZE))
   add_executable(gnome_click_target ${PROJECT_SOURCE_DIR}/tests/gnome_click_target.cpp)
   target_link_libraries(gnome_click_target PRIVATE Qt6::Widgets)
@@ -18,6 +18,8 @@ if(TARVELIN_TESTS)
     TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
     TARVELIN_GNOME_TARGET="$<TARGET_FILE:gnome_click_target>"
     TARVELIN_GNOME_HANDS="${PROJECT_SOURCE_DIR}/tests/gnome_hands.py")
+  add_test(NAME program_gnome_test COMMAND ${PROJECT_SOURCE_DIR}/tools/gnome-exec $<TARGET_FILE:program_gnome_test>)
+  set_tests_properties(program_gnome_test PROPERTIES TIMEOUT 600 ENVIRONMENT "TARVELIN_GNOME_UNSAFE=1")
 endif()
 
 if(TARVELIN_TESTS)

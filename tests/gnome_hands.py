@@ -14,7 +14,9 @@ One command a line on standard input; each answer ends with a line "ok" or
   click [N]           N left clicks where the pointer is (default 1)
   key SPEC            e.g. F6, Tab, Return, space, Escape, ctrl+s, ctrl+alt+s
   type TEXT           the characters of TEXT
-  windows             one line a window: ID X Y W H FOCUSED PID APP_ID TITLE
+  windows             one line a window on the screen: ID X Y W H FOCUSED
+                      SETTLED PID APP_ID TITLE (SETTLED: not still growing into
+                      place as the Shell shows a new window)
   focus ID | close ID
   place ID X Y        moves a window, as a user drags it
   overview            leaves the overview, where the Shell starts
@@ -63,9 +65,12 @@ BTN_LEFT = 0x110
 WINDOWS_JS = """
 global.get_window_actors().map(a => a.meta_window).filter(w => !w.is_override_redirect()).map(w => {
   const r = w.get_frame_rect();
+  const a = w.get_compositor_private();
+  // Settled: drawn at its full size, not still growing into place or fading.
+  const settled = a && a.scale_x === 1 && a.scale_y === 1 && a.opacity === 255 ? 1 : 0;
   return [w.get_id(), r.x, r.y, r.width, r.height, w.has_focus() ? 1 : 0, w.get_pid(),
           w.get_gtk_application_id() || w.get_wm_class() || '-', w.minimized ? 1 : 0,
-          w.showing_on_its_workspace() ? 1 : 0, w.get_title() || ''];
+          w.showing_on_its_workspace() ? 1 : 0, settled, w.get_title() || ''];
 })
 """
 
@@ -176,10 +181,10 @@ class Hands:
                 self.key("space" if c == " " else c)
         elif word == "windows":
             for w in json.loads(self.eval(WINDOWS_JS)):
-                wid, x, y, width, height, focus, pid, app, minimized, showing, title = w
+                wid, x, y, width, height, focus, pid, app, minimized, showing, settled, title = w
                 if minimized or not showing:
                     continue
-                print(wid, x, y, width, height, focus, pid, app, title)
+                print(wid, x, y, width, height, focus, settled, pid, app, title)
         elif word == "focus":
             self.eval("global.get_window_actors().map(a => a.meta_window).find(w => w.get_id() == %d)"
                       ".activate(global.get_current_time())" % int(rest))

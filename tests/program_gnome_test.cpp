@@ -156,12 +156,13 @@ struct Window {
   long long id = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool focused = false;
+  bool settled = false;  // drawn in its place: the Shell grows a new window into it
   long pid = 0;
   std::string app, title;
   std::string Text() const {
     return std::to_string(id) + " " + app + " '" + title + "' " + std::to_string(width) + "x" +
            std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) + (focused ? " focused" : "") +
-           " pid " + std::to_string(pid);
+           (settled ? "" : " growing") + " pid " + std::to_string(pid);
   }
 };
 
@@ -232,11 +233,12 @@ class Hands {
     for (const std::string& line : Do("windows")) {
       std::istringstream in(line);
       Window w;
-      int focused = 0;
-      in >> w.id >> w.x >> w.y >> w.width >> w.height >> focused >> w.pid >> w.app;
+      int focused = 0, settled = 0;
+      in >> w.id >> w.x >> w.y >> w.width >> w.height >> focused >> settled >> w.pid >> w.app;
       in.get();
       std::getline(in, w.title);
       w.focused = focused != 0;
+      w.settled = settled != 0;
       if (!in.fail() || in.eof()) windows.push_back(w);
     }
     return windows;
@@ -302,7 +304,7 @@ class Target {
     // Placed again until it stays: the Shell may still be placing it.
     return PollFor([&] {
       window = hands.Titled("Tarvelin target");
-      if (window && window->x == x && window->y == y) {
+      if (window && window->x == x && window->y == y && window->settled) {
         window_ = *window;
         return true;
       }
@@ -369,9 +371,10 @@ class Program {
     }
     return std::nullopt;
   }
+  // Focused and in its place, as a user sees it before clicking into it.
   bool MainFocused() {
     const std::optional<Window> main = MainWindow();
-    return main && main->focused;
+    return main && main->focused && main->settled;
   }
   bool WaitForMainWindow() {
     return PollFor([&] { return MainFocused(); }, 60);
@@ -423,7 +426,7 @@ class Program {
   bool DismissBox() {
     if (!PollFor([&] {
           const std::optional<Window> box = Box();
-          return box && box->focused;
+          return box && box->focused && box->settled;
         })) {
       return false;
     }
@@ -531,7 +534,7 @@ class ProgramGnomeTest : public ::testing::Test {
     std::optional<Window> dialog;
     if (PollFor([&] {
           dialog = hands().Titled(kConsentTitle);
-          return dialog && dialog->focused;
+          return dialog && dialog->focused && dialog->settled;
         })) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
@@ -559,7 +562,7 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   hands().MoveTo(ax, ay);
   hands().Key("F6");
   std::optional<Window> dialog = ConsentDialog();
-  ASSERT_TRUE(dialog) << hands().Describe();
+  ASSERT_TRUE(dialog) << hands().Describe() << program.Log() << ::testing::PrintToString(program.Texts());
   EXPECT_EQ(dialog->app, "xdg-desktop-portal-gnome");
   hands().Keys(kAllowByKeys);
   ASSERT_TRUE(PollFor([&] { return !hands().Titled(kConsentTitle); })) << hands().Describe();
@@ -601,7 +604,7 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   ASSERT_TRUE(PollFor([&] {
     if (hands().Titled(kConsentTitle)) askedAgain = true;
     return target.Downs().size() >= 4;
-  })) << hands().Describe();
+  })) << hands().Describe() << ::testing::PrintToString(target.Downs()) << program.Log();
   EXPECT_FALSE(askedAgain);
   EXPECT_FALSE(program.MainWindow().has_value()) << "the window stays minimised during the run\n"
                                                  << hands().Describe() << "\ndowns " << target.Downs().size();
@@ -674,7 +677,7 @@ TEST_F(ProgramGnomeTest, RefusedConsentOrInteractionLeftOffStartsNoRunAndClicksN
     ASSERT_TRUE(PollFor([&] { return program.MainFocused(); })) << hands().Describe();
     program.Click(Control::PushButton5);
     const std::optional<Window> dialog = ConsentDialog();
-    ASSERT_TRUE(dialog) << hands().Describe();
+    ASSERT_TRUE(dialog) << hands().Describe() << program.Log() << ::testing::PrintToString(program.Texts());
     c.answer(*dialog);
     ASSERT_TRUE(PollFor([&] { return program.Box().has_value(); })) << hands().Describe();
     EXPECT_TRUE(program.Says(c.says)) << ::testing::PrintToString(program.Texts());
