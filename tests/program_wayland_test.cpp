@@ -103,7 +103,7 @@ class Hands {
     MoveTo(x, y);
     Do("click " + std::to_string(count));
   }
-  void Key(const std::string& spec) { Do("key " + spec); }
+  void Key(const std::string& chord) { Do("key " + chord); }
 
  private:
   bool ReadLine(std::string& line, double seconds) {

@@ -6,7 +6,7 @@
 //   move X Y          the pointer to a position of the global layout
 //   click [N]         N left clicks where the pointer is (default 1)
 //   press | release   the left button alone
-//   key SPEC          SPEC a key or chord: F6, Home, Return, ctrl+s, ctrl+alt+s
+//   key CHORD         a key or chord typed: F6, Home, Return, ctrl+s, ctrl+alt+s
 //   keydown KEY | keyup KEY
 //   outputs           "output NAME X Y WIDTH HEIGHT" per output
 //   windows           KWin: "window ID X Y WIDTH HEIGHT STATE PID APP_ID TITLE" per window
@@ -51,10 +51,10 @@ std::string Handle(WaylandUserInput& input, const std::string& line) {
   } else if (command == "press" || command == "release") {
     input.LeftButton(command == "press");
   } else if (command == "key" || command == "keydown" || command == "keyup") {
-    std::string spec;
-    in >> spec;
-    const bool known = command == "key" ? input.Chord(spec) : input.Key(spec, command == "keydown");
-    if (!known) return "error unknown key " + spec;
+    std::string keys;
+    in >> keys;
+    const bool known = command == "key" ? input.Chord(keys) : input.Key(keys, command == "keydown");
+    if (!known) return "error unknown key " + keys;
   } else if (command == "outputs") {
     if (!input.Roundtrip()) return "error lost the compositor";
     for (const auto& o : input.Outputs()) {

@@ -368,11 +368,11 @@ bool WaylandUserInput::Key(const std::string& name, bool down) {
 
 void WaylandUserInput::SendModifiers() { zwp_virtual_keyboard_v1_modifiers(globals_->keyboard, modifiers_, 0, 0, 0); }
 
-bool WaylandUserInput::Chord(const std::string& spec) {
+bool WaylandUserInput::Chord(const std::string& chord) {
   std::vector<std::string> keys;
   for (std::size_t start = 0;;) {
-    const std::size_t plus = spec.find('+', start);
-    keys.push_back(spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    const std::size_t plus = chord.find('+', start);
+    keys.push_back(chord.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
     if (plus == std::string::npos) break;
     start = plus + 1;
   }

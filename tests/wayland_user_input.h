@@ -54,7 +54,7 @@ class WaylandUserInput {
   // of ctrl, alt, shift, super. False for a name it does not know.
   bool Key(const std::string& name, bool down);
   // "ctrl+s": each key pressed in order, released in reverse.
-  bool Chord(const std::string& spec);
+  bool Chord(const std::string& chord);
 
   std::vector<Output> Outputs() const;
   bool HasWindowList() const { return windowManagement_ != nullptr; }

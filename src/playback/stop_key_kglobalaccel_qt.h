@@ -22,7 +22,6 @@ class KGlobalAccelStopKey : public QObject, public KeyboardHook {
 
   // False without KGlobalAccel on the session bus.
   bool Available() const { return available_; }
-  bool Installed() const { return installed_; }
 
   void InstallKeyboardHook() override;
   void RemoveKeyboardHook() override;

@@ -23,7 +23,6 @@ class SwayStopKey : public KeyboardHook {
   SwayStopKey& operator=(const SwayStopKey&) = delete;
 
   bool Available() const { return eventFd_ >= 0 && commandFd_ >= 0; }
-  bool Installed() const { return installed_; }
   // The socket that carries the binding events; -1 when unavailable.
   int EventFd() const { return eventFd_; }
 

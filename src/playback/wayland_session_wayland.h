@@ -71,7 +71,6 @@ class WaylandSession {
   zwlr_virtual_pointer_manager_v1* VirtualPointerManager() const { return virtualPointerManager_; }
   org_kde_kwin_fake_input* FakeInput() const { return fakeInput_; }
   wp_viewporter* Viewporter() const { return viewporter_; }
-  bool HasXdgOutput() const { return xdgOutputManager_ != nullptr; }
   bool Offers(const std::string& interfaceName) const;
 
   const std::vector<std::unique_ptr<WaylandOutput>>& Outputs() const { return outputs_; }
