@@ -228,29 +228,36 @@ inline void PrintSpeedRows(int rounds, const std::function<double()>& player, co
 enum class StopKeyPart { kCtrl, kS };
 using TypeStopKey = std::function<void(StopKeyPart key, bool down)>;
 
+// When the keys go down in a run and how long a run may go on after them.
+struct HotKeyPace {
+  double settleSeconds = 0;  // into the run before Ctrl goes down (20 passes at least)
+  double giveUpSeconds = 2.0;
+};
+
 // Ctrl goes down first and S 100 ms later, as a person presses them; timed
 // from S going down to the end of a run whose waits are 0. Negative: the run
 // did not stop.
 inline double HotKeyLatencyMs(const BenchPlatform& platform, const TypeStopKey& type, Mouse& mouse,
-                              KeyboardHook& stopKey) {
+                              KeyboardHook& stopKey, const HotKeyPace& pace = {}) {
   ActionList list;
   list.Append({"250", "250", "0", "No Action"});
   BenchWaiter waiter(platform, false);
+  const double runStart = platform.now();
   double ctrlAt = 0, sAt = 0;
   waiter.afterPass = [&](int pass) {
-    if (pass == 20) {
+    if (ctrlAt == 0 && pass >= 20 && platform.now() - runStart >= pace.settleSeconds) {
       type(StopKeyPart::kCtrl, true);
       ctrlAt = platform.now();
     } else if (ctrlAt > 0 && sAt == 0 && platform.now() - ctrlAt > 0.1) {
       type(StopKeyPart::kS, true);
       sAt = platform.now();
-    } else if (sAt > 0 && platform.now() - sAt > 2.0) {
+    } else if (sAt > 0 && platform.now() - sAt > pace.giveUpSeconds) {
       SharedPlaybackState().stopRequested = true;  // give up
     }
   };
   Play(list, waiter, mouse, stopKey);
   const double end = platform.now();
-  const bool stopped = end - sAt < 2.0;
+  const bool stopped = sAt > 0 && end - sAt < pace.giveUpSeconds;
   type(StopKeyPart::kS, false);
   type(StopKeyPart::kCtrl, false);
   platform.wait(0.1);
@@ -258,12 +265,13 @@ inline double HotKeyLatencyMs(const BenchPlatform& platform, const TypeStopKey& 
 }
 
 // `presses` presses of the hot key, against a budget of 50 ms.
-inline void PrintHotKeyRows(const BenchPlatform& platform, int presses, const TypeStopKey& type, Mouse& mouse,
-                            KeyboardHook& stopKey) {
+// Returns the number missed.
+inline int PrintHotKeyRows(const BenchPlatform& platform, int presses, const TypeStopKey& type, Mouse& mouse,
+                           KeyboardHook& stopKey, const HotKeyPace& pace = {}) {
   std::vector<double> latency;
   int missed = 0;
   for (int i = 0; i < presses; ++i) {
-    const double ms = HotKeyLatencyMs(platform, type, mouse, stopKey);
+    const double ms = HotKeyLatencyMs(platform, type, mouse, stopKey, pace);
     if (ms < 0) {
       ++missed;
     } else {
@@ -278,6 +286,7 @@ inline void PrintHotKeyRows(const BenchPlatform& platform, int presses, const Ty
                 "50 ms budget", latency.back() / 50.0);
   }
   std::printf("%-34s %14d\n", "  hot key presses missed", missed);
+  return missed;
 }
 
 }  // namespace tarvelin

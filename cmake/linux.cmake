@@ -12,6 +12,10 @@ file(GLOB TARVELIN_X11_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*_x
      ${PROJECT_SOURCE_DIR}/src/*/*_linux.cpp)
 add_library(tarvelin_x11 STATIC ${TARVELIN_X11_SOURCES})
 target_link_libraries(tarvelin_x11 PUBLIC tarvelin_core X11::X11 X11::Xtst X11::Xi X11::Xext)
+# GNOME's settings (its custom shortcuts) through GIO.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(tarvelin_x11 PRIVATE PkgConfig::GIO)
 
 # Wayland adapters: the compositor's protocols through libwayland-client.
 include(${PROJECT_SOURCE_DIR}/cmake/wayland_protocols.cmake)
@@ -105,3 +109,4 @@ endif()
 # The Wayland suites and benchmark: the real program on private headless sway
 # and KWin.
 include(${PROJECT_SOURCE_DIR}/cmake/wayland_tests.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/gnome_tests.cmake)

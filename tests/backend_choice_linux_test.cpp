@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "linux/command_line.h"
+#include "playback/remote_desktop_portal_qt.h"
 
 namespace tarvelin {
 namespace {
@@ -23,7 +24,15 @@ TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}},
       {"both pointers offered: the wlroots one", {.virtualPointer = true, .fakeInput = true, .swayIpc = true, .kGlobalAccel = true},
        {ClickBackend::kWlroots, CaptureBackend::kNone, StopKeyBackend::kSwayIpc}},
-      {"GNOME or an unknown compositor", {}, {}},
+      {"GNOME", {.remoteDesktopPortal = true, .gnomeMediaKeys = true},
+       {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kGnomeShortcut}},
+      {"GNOME without its media-keys daemon", {.remoteDesktopPortal = true},
+       {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kNone}},
+      {"a compositor's own protocols before the portal",
+       {.virtualPointer = true, .layerShell = true, .swayIpc = true, .remoteDesktopPortal = true,
+        .gnomeMediaKeys = true},
+       {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}},
+      {"an unknown compositor", {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseBackends(c.offer), c.choice) << c.desktop;
 }
@@ -36,7 +45,10 @@ TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
             "This Wayland desktop does not let Tarvelin move the pointer and click in other programs, read the "
             "pointer's position when you press F6, or see Ctrl + Alt + S typed into other programs.\n\nWhat works: "
             "making, saving and loading lists; \"tarvelin --stop\" from a shell or a desktop shortcut stops a run. "
-            "Everything works in an X11 session, on sway and on KDE Plasma.");
+            "Everything works in an X11 session, on sway, on KDE Plasma and on GNOME.");
+  EXPECT_EQ(MissingInputNotice({ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kGnomeShortcut},
+                               {.remoteDesktopPortal = true, .gnomeMediaKeys = true}),
+            "");
 
   const std::string kwinWithoutEntry = MissingInputNotice(
       {ClickBackend::kNone, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}, {.kwin = true});
@@ -50,6 +62,31 @@ TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
       MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}, {});
   EXPECT_NE(noKey.find("does not let Tarvelin see Ctrl + Alt + S typed into other programs."), std::string::npos);
   EXPECT_NE(noKey.find("lists, and runs;"), std::string::npos);
+}
+
+TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {
+  struct Case {
+    PortalConsent consent;
+    const char* says;  // empty: nothing to say
+  } cases[] = {
+      {PortalConsent::kGranted, ""},
+      {PortalConsent::kBusy, ""},
+      {PortalConsent::kRefused, "the \"Remote desktop\" request was cancelled."},
+      {PortalConsent::kNoPointer, "\"Allow remote interaction\" was left off in the \"Remote desktop\" window."},
+      {PortalConsent::kFailed, "remote desktop service did not answer"},
+  };
+  for (const Case& c : cases) {
+    const std::string notice = ConsentNotice(c.consent);
+    if (*c.says == '\0') {
+      EXPECT_EQ(notice, "") << static_cast<int>(c.consent);
+      continue;
+    }
+    EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Nothing was clicked and no position was read."), std::string::npos) << notice;
+    const bool canAllow = c.consent != PortalConsent::kFailed;
+    EXPECT_EQ(notice.find("switch on \"Allow remote interaction\" and choose \"Share\"") != std::string::npos, canAllow)
+        << notice;
+  }
 }
 
 TEST(CommandLineTest, TheProgramsOwnOptionsAndTheRestLeftToQt) {

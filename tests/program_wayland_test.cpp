@@ -39,17 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 bool OnSway() { return Env("TARVELIN_WAYLAND_COMPOSITOR") == "sway"; }
 
 int Px(int twips) { return (twips * 96 + 720) / 1440; }  // Qt's 96 logical dots per inch at scale 1

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "playback/remote_desktop_portal_qt.h"
+
 namespace tarvelin {
 
 BackendChoice ChooseBackends(const CompositorOffer& offer) {
@@ -10,12 +12,20 @@ BackendChoice ChooseBackends(const CompositorOffer& offer) {
     choice.clicks = ClickBackend::kWlroots;
   } else if (offer.fakeInput) {
     choice.clicks = ClickBackend::kKwin;
+  } else if (offer.remoteDesktopPortal) {
+    choice.clicks = ClickBackend::kPortal;
   }
-  if (offer.layerShell) choice.capture = CaptureBackend::kLayerShell;
+  if (offer.layerShell) {
+    choice.capture = CaptureBackend::kLayerShell;
+  } else if (offer.remoteDesktopPortal) {
+    choice.capture = CaptureBackend::kPortalNudge;
+  }
   if (offer.swayIpc) {
     choice.stopKey = StopKeyBackend::kSwayIpc;
   } else if (offer.kGlobalAccel) {
     choice.stopKey = StopKeyBackend::kKGlobalAccel;
+  } else if (offer.gnomeMediaKeys) {
+    choice.stopKey = StopKeyBackend::kGnomeShortcut;
   }
   return choice;
 }
@@ -42,8 +52,30 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
   if (choice.clicks != ClickBackend::kNone) text += ", and runs";
   text += "; \"tarvelin --stop\" from a shell or a desktop shortcut stops a run";
   if (choice.stopKey != StopKeyBackend::kNone) text += ", as Ctrl + Alt + S does";
-  text += ". Everything works in an X11 session, on sway and on KDE Plasma.";
+  text += ". Everything works in an X11 session, on sway, on KDE Plasma and on GNOME.";
   return text;
+}
+
+std::string ConsentNotice(PortalConsent consent) {
+  constexpr std::string_view kHowToAllow =
+      "\n\nTo allow it, press Start (or F6) again; in the \"Remote desktop\" window that opens, switch on "
+      "\"Allow remote interaction\" and choose \"Share\". GNOME asks once each time Tarvelin starts.";
+  switch (consent) {
+    case PortalConsent::kGranted:
+    case PortalConsent::kBusy: return {};
+    case PortalConsent::kRefused:
+      return "Tarvelin may not control the pointer: the \"Remote desktop\" request was cancelled. Nothing was "
+             "clicked and no position was read." +
+             std::string(kHowToAllow);
+    case PortalConsent::kNoPointer:
+      return "Tarvelin may not control the pointer: \"Allow remote interaction\" was left off in the \"Remote "
+             "desktop\" window. Nothing was clicked and no position was read." +
+             std::string(kHowToAllow);
+    case PortalConsent::kFailed: break;
+  }
+  return "The desktop's remote desktop service did not answer, so Tarvelin cannot control the pointer here. "
+         "Nothing was clicked and no position was read.\n\nWhat works: making, saving and loading lists. Everything works "
+         "in an X11 session.";
 }
 
 }  // namespace tarvelin

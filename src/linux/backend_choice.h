@@ -13,11 +13,15 @@ struct CompositorOffer {
   bool swayIpc = false;         // sway's IPC socket answered
   bool kGlobalAccel = false;    // org.kde.kglobalaccel on the session bus
   bool kwin = false;            // the desktop is KDE Plasma (for what to tell the user)
+  bool remoteDesktopPortal = false;  // org.freedesktop.portal.RemoteDesktop with a pointer and monitors (GNOME)
+  bool gnomeMediaKeys = false;       // GNOME's media-keys daemon, which runs custom shortcuts
 };
 
-enum class ClickBackend { kNone, kWlroots, kKwin };
-enum class CaptureBackend { kNone, kLayerShell };
-enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel };
+enum class ClickBackend { kNone, kWlroots, kKwin, kPortal };
+// kPortalNudge: full-screen windows told of the pointer by a motion of
+// nothing through the portal, so F6 needs the portal's session too.
+enum class CaptureBackend { kNone, kLayerShell, kPortalNudge };
+enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel, kGnomeShortcut };
 
 struct BackendChoice {
   ClickBackend clicks = ClickBackend::kNone;
@@ -37,12 +41,23 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
 // What F6 says where the compositor gives no way to read the pointer.
 inline constexpr std::string_view kNoPositionCapture =
     "This Wayland desktop does not let Tarvelin read the pointer's position, so F6 cannot capture it here. F6 "
-    "works in an X11 session, on sway and on KDE Plasma.";
+    "works in an X11 session, on sway, on KDE Plasma and on GNOME.";
 
 // Under a Wayland session on X11 (XWayland): X11's input reaches only X11
 // programs.
 inline constexpr std::string_view kXWaylandNotice =
     "This desktop runs a Wayland session, but Tarvelin runs on X11 (XWayland) here. It moves the pointer, "
     "clicks and watches for Ctrl + Alt + S through X11, so it reaches only programs that run on X11 or XWayland.";
+
+// What the user is told when the desktop's consent to control the pointer
+// (GNOME's "Remote desktop" dialog) was not given; empty where nothing needs
+// saying (granted, or an earlier dialog still open).
+enum class PortalConsent;
+std::string ConsentNotice(PortalConsent consent);
+
+// F6 right after the dialog: the pointer may have gone to the dialog's
+// buttons since F6 was pressed.
+inline constexpr std::string_view kPointAgain =
+    "Tarvelin may now read the pointer's position. Point at the spot again and press F6.";
 
 }  // namespace tarvelin

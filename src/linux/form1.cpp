@@ -544,7 +544,14 @@ void Form1::Minimize() {
 }
 
 void Form1::MakeVisible() {
-  if (windowState() & Qt::WindowMinimized) {
+  if (QGuiApplication::platformName() == QLatin1String("wayland") && isVisible() && !isActiveWindow()) {
+    // A Wayland client is not told that its window was minimised and can
+    // neither take it out of that state nor raise it; a window mapped
+    // afresh comes back in front.
+    hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+  } else if (windowState() & Qt::WindowMinimized) {
     showNormal();
   } else {
     show();
@@ -618,6 +625,10 @@ void Form1::PushButton6_Click() { commands_->PushButton6_Click(); }
 void Form1::PushButton7_Click() { commands_->PushButton7_Click(); }
 
 void Form1::PushButton5_Click() {
+  if (deps_.prepareInput && !SharedPlaybackState().running && !list_.Empty() &&
+      PushButton5Caption() == kStartRunningCaption && !deps_.prepareInput()) {
+    return;
+  }
   Mouse& mouse = deps_.mouse ? *deps_.mouse : static_cast<Mouse&>(*ownMouse_);
   KeyboardHook* hook = deps_.hook ? deps_.hook : ownStopKey_.get();
   struct NoHook : KeyboardHook {

@@ -65,6 +65,9 @@ struct Form1Deps {
   std::function<std::optional<PointerPosition>()> pointerPosition;  // XQueryPointer
   std::function<std::unique_ptr<FileDialogPort>(QWidget* owner)> fileDialog;
   std::function<bool()> trayAvailable;  // a notification area exists
+  // Before a click that starts a run: what the desktop must grant first;
+  // false (having said why) when it was not granted.
+  std::function<bool()> prepareInput;
 };
 
 // Form1: the program's one working window, laid out from the design table.

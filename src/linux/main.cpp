@@ -24,6 +24,7 @@
 #include "linux/qsettings_store.h"
 #include "linux/stop_control_linux.h"
 #include "linux/wayland_input.h"
+#include "playback/remote_desktop_portal_qt.h"
 #include "playback/wait_qt.h"
 
 namespace {
@@ -123,7 +124,28 @@ int main(int argc, char** argv) {
     wayland = std::make_unique<tarvelin::WaylandInput>();
     deps.mouse = wayland->ClickMouse() ? wayland->ClickMouse() : &noMouse;
     deps.hook = wayland->StopKey() ? wayland->StopKey() : &noKey;
-    deps.pointerPosition = [&wayland, &formForBoxes]() -> std::optional<tarvelin::PointerPosition> {
+    // GNOME asks the user once, at the first Start or F6, whether the
+    // program may control the pointer; nothing runs without it.
+    const auto prepareInput = [&wayland, &formForBoxes]() {
+      const tarvelin::PortalConsent consent = wayland->PrepareInput();
+      if (consent == tarvelin::PortalConsent::kGranted) return true;
+      const std::string notice = tarvelin::ConsentNotice(consent);
+      if (!notice.empty() && formForBoxes && !tarvelin::EventLoopsEnded()) {
+        formForBoxes->Boxes().Show(notice, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
+      }
+      return false;
+    };
+    deps.prepareInput = prepareInput;
+    deps.pointerPosition = [&wayland, &formForBoxes, prepareInput]() -> std::optional<tarvelin::PointerPosition> {
+      if (wayland->Choice().capture == tarvelin::CaptureBackend::kPortalNudge) {
+        if (!prepareInput()) return std::nullopt;
+        if (wayland->InputJustGranted()) {
+          if (formForBoxes) {
+            formForBoxes->Boxes().Show(tarvelin::kPointAgain, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
+          }
+          return std::nullopt;
+        }
+      }
       if (wayland->Choice().capture == tarvelin::CaptureBackend::kNone) {
         if (formForBoxes) {
           formForBoxes->Boxes().Show(tarvelin::kNoPositionCapture, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);

@@ -1,5 +1,6 @@
 #include "linux/wayland_input.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
@@ -9,12 +10,25 @@
 
 #include "playback/mouse_kwin_wayland.h"
 #include "playback/mouse_wlroots_wayland.h"
+#include "playback/position_capture_portal_qt.h"
 #include "playback/position_capture_wayland.h"
+#include "playback/remote_desktop_portal_qt.h"
+#include "playback/stop_key_gnome_linux.h"
 #include "playback/stop_key_kglobalaccel_qt.h"
 #include "playback/stop_key_sway_linux.h"
 #include "playback/wayland_session_wayland.h"
 
 namespace tarvelin {
+namespace {
+
+// For a shell's command line: one word, whatever it holds.
+std::string ShellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
 
 bool IsKdeDesktop(const char* currentDesktop) {
   if (!currentDesktop) return false;
@@ -40,6 +54,22 @@ WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
     offer_.kGlobalAccel = kGlobalAccelStopKey_->Available();
     if (!offer_.kGlobalAccel) kGlobalAccelStopKey_.reset();
   }
+  // GNOME: the portal, asked only where the compositor's own protocols are
+  // missing (it starts a service and is slow to answer the first time).
+  // KDE Plasma's clicks stay its fake input's, which its desktop entry
+  // grants.
+  if (!offer_.virtualPointer && !offer_.fakeInput && !offer_.kwin) {
+    portal_ = std::make_unique<RemoteDesktopPortal>();
+    offer_.remoteDesktopPortal = portal_->Offered();
+    if (!offer_.remoteDesktopPortal) portal_.reset();
+  }
+  if (!offer_.swayIpc && !offer_.kGlobalAccel && GnomeMediaKeysRunning()) {
+    // The keys run this same program with --stop.
+    gnomeStopKey_ =
+        std::make_unique<GnomeStopKey>(ShellQuoted(QCoreApplication::applicationFilePath().toStdString()) + " --stop");
+    offer_.gnomeMediaKeys = gnomeStopKey_->Available();
+    if (!offer_.gnomeMediaKeys) gnomeStopKey_.reset();
+  }
   choice_ = ChooseBackends(offer_);
 
   if (choice_.clicks == ClickBackend::kWlroots) {
@@ -48,6 +78,8 @@ WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
   } else if (choice_.clicks == ClickBackend::kKwin) {
     kwinMouse_ = std::make_unique<KwinMouse>(*session_);
     if (!kwinMouse_->Available()) choice_.clicks = ClickBackend::kNone;
+  } else if (choice_.clicks == ClickBackend::kPortal) {
+    portalMouse_ = std::make_unique<PortalMouse>(*portal_);
   }
   // The compositor's events are read as they come (outputs that change, the
   // answers to the overlay), so none pile up on the connection.
@@ -75,18 +107,33 @@ bool WaylandInput::Connected() const { return static_cast<bool>(*session_); }
 Mouse* WaylandInput::ClickMouse() {
   if (wlrootsMouse_ && choice_.clicks == ClickBackend::kWlroots) return wlrootsMouse_.get();
   if (kwinMouse_ && choice_.clicks == ClickBackend::kKwin) return kwinMouse_.get();
+  if (portalMouse_ && choice_.clicks == ClickBackend::kPortal) return portalMouse_.get();
   return nullptr;
 }
 
 KeyboardHook* WaylandInput::StopKey() {
   if (swayStopKey_) return swayStopKey_.get();
   if (kGlobalAccelStopKey_) return kGlobalAccelStopKey_.get();
+  if (gnomeStopKey_) return gnomeStopKey_.get();
   return nullptr;
 }
 
 std::optional<PointerPosition> WaylandInput::PointerPositionNow() {
   if (choice_.capture == CaptureBackend::kNone) return std::nullopt;
+  if (choice_.capture == CaptureBackend::kPortalNudge) {
+    if (!portal_ || !portal_->Granted()) return std::nullopt;
+    return CapturePointerPositionByNudge([this] { portal_->NudgePointer(); });
+  }
   return CapturePointerPosition(*session_);
 }
+
+PortalConsent WaylandInput::PrepareInput() {
+  if (!portal_ || (choice_.clicks != ClickBackend::kPortal && choice_.capture != CaptureBackend::kPortalNudge)) {
+    return PortalConsent::kGranted;
+  }
+  return portal_->Prepare();
+}
+
+bool WaylandInput::InputJustGranted() const { return portal_ && portal_->Asked() && portal_->Granted(); }
 
 }  // namespace tarvelin

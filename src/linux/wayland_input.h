@@ -16,6 +16,9 @@ class WlrootsMouse;
 class KwinMouse;
 class SwayStopKey;
 class KGlobalAccelStopKey;
+class RemoteDesktopPortal;
+class PortalMouse;
+class GnomeStopKey;
 
 // The input side under a Wayland session, chosen once at start from what the
 // compositor offers (ChooseBackends), behind the ports the player and Form1
@@ -38,12 +41,21 @@ class WaylandInput {
   // F6; empty when the compositor gave no position.
   std::optional<PointerPosition> PointerPositionNow();
 
+  // What the desktop must grant before input goes through (GNOME's consent
+  // to the remote desktop session, asked for once); granted at once
+  // elsewhere. InputJustGranted: the user was asked just now.
+  PortalConsent PrepareInput();
+  bool InputJustGranted() const;
+
  private:
   std::unique_ptr<WaylandSession> session_;
   std::unique_ptr<WlrootsMouse> wlrootsMouse_;
   std::unique_ptr<KwinMouse> kwinMouse_;
   std::unique_ptr<SwayStopKey> swayStopKey_;
   std::unique_ptr<KGlobalAccelStopKey> kGlobalAccelStopKey_;
+  std::unique_ptr<RemoteDesktopPortal> portal_;
+  std::unique_ptr<PortalMouse> portalMouse_;
+  std::unique_ptr<GnomeStopKey> gnomeStopKey_;
   QSocketNotifier* sessionNotifier_ = nullptr;
   QSocketNotifier* swayNotifier_ = nullptr;
   CompositorOffer offer_;

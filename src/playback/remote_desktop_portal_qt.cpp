@@ -1,0 +1,297 @@
+#include "playback/remote_desktop_portal_qt.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "playback/wait_qt.h"
+
+namespace tarvelin {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+
+constexpr uint kKeyboard = 1;
+constexpr uint kPointer = 2;
+constexpr uint kMonitor = 1;
+constexpr int kLeftButton = 0x110;  // BTN_LEFT
+constexpr uint kResponseSuccess = 0;
+constexpr uint kResponseCancelled = 1;
+// Requests that show nothing are answered at once; a portal that does not
+// answer them in this time is not going to.
+constexpr int kQuickMs = 10000;
+constexpr int kNotifyMs = 2000;
+
+QVariantMap Properties(QDBusConnection& bus, const QString& interface) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("GetAll"));
+  call.setArguments({interface});
+  // The first call starts the portal, which takes a moment.
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  return qdbus_cast<QVariantMap>(reply.arguments().first());
+}
+
+// A (ii) inside a stream's properties.
+std::optional<std::pair<int, int>> Pair(const QVariant& value) {
+  if (!value.canConvert<QDBusArgument>()) return std::nullopt;
+  const QDBusArgument argument = value.value<QDBusArgument>();
+  int a = 0, b = 0;
+  argument.beginStructure();
+  argument >> a >> b;
+  argument.endStructure();
+  return std::make_pair(a, b);
+}
+
+std::vector<PortalStream> StreamsOf(const QVariantMap& results) {
+  std::vector<PortalStream> streams;
+  const QVariant value = results.value(QStringLiteral("streams"));
+  if (!value.canConvert<QDBusArgument>()) return streams;
+  const QDBusArgument argument = value.value<QDBusArgument>();
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    uint node = 0;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> node >> properties;
+    argument.endStructure();
+    PortalStream stream;
+    stream.node = node;
+    if (const auto position = Pair(properties.value(QStringLiteral("position")))) {
+      stream.rect.x = position->first;
+      stream.rect.y = position->second;
+    }
+    if (const auto size = Pair(properties.value(QStringLiteral("size")))) {
+      stream.rect.width = size->first;
+      stream.rect.height = size->second;
+    }
+    streams.push_back(stream);
+  }
+  argument.endArray();
+  return streams;
+}
+
+double Clamp(double value, double low, double high) { return std::min(std::max(value, low), high); }
+
+}  // namespace
+
+std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams, std::int32_t x, std::int32_t y) {
+  const PortalStream* best = nullptr;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (const PortalStream& stream : streams) {
+    const LayoutRect& r = stream.rect;
+    // A stream of no known size reaches as far as a spot may.
+    const double right = r.width > 0 ? double(r.x) + r.width - 1 : std::numeric_limits<double>::max();
+    const double bottom = r.height > 0 ? double(r.y) + r.height - 1 : std::numeric_limits<double>::max();
+    const double dx = double(x) - Clamp(x, r.x, right);
+    const double dy = double(y) - Clamp(y, r.y, bottom);
+    const double distance = dx * dx + dy * dy;
+    if (distance < bestDistance) {
+      best = &stream;
+      bestDistance = distance;
+    }
+  }
+  if (!best) return std::nullopt;
+  const LayoutRect& r = best->rect;
+  const double right = r.width > 0 ? double(r.x) + r.width - 1 : std::numeric_limits<double>::max();
+  const double bottom = r.height > 0 ? double(r.y) + r.height - 1 : std::numeric_limits<double>::max();
+  return StreamSpot{best->node, Clamp(x, r.x, right) - r.x, Clamp(y, r.y, bottom) - r.y};
+}
+
+RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus) : bus_(std::move(bus)) {
+  if (!bus_.isConnected()) return;
+  const QVariantMap remote = Properties(bus_, kRemoteDesktop);
+  const QVariantMap cast = Properties(bus_, kScreenCast);
+  offered_ = remote.value(QStringLiteral("version")).toUInt() >= 1 &&
+             (remote.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kPointer) != 0 &&
+             (cast.value(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitor) != 0;
+  if (!offered_) return;
+  auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &RemoteDesktopPortal::OnPortalGone);
+}
+
+RemoteDesktopPortal::~RemoteDesktopPortal() { Forget(true); }
+
+void RemoteDesktopPortal::Forget(bool close) {
+  if (!session_.isEmpty()) {
+    bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this,
+                    SLOT(OnSessionClosed(QVariantMap)));
+    if (close) bus_.send(QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")));
+  }
+  session_.clear();
+  pointer_ = false;
+  streams_.clear();
+}
+
+std::optional<std::pair<uint, QVariantMap>> RemoteDesktopPortal::Request(const QString& interface,
+                                                                         const QString& method,
+                                                                         QVariantList arguments,
+                                                                         QVariantMap options, bool dialog) {
+  // The request's object is named from the token, so its answer is listened
+  // for before the request is made.
+  const QString token = QStringLiteral("tarvelin%1").arg(++tokens_);
+  QString sender = bus_.baseService().mid(1);
+  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+  QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+  const auto listen = [&](const QString& at, bool on) {
+    if (on) {
+      bus_.connect(kService, at, kRequest, QStringLiteral("Response"), this, SLOT(OnResponse(uint, QVariantMap)));
+    } else {
+      bus_.disconnect(kService, at, kRequest, QStringLiteral("Response"), this, SLOT(OnResponse(uint, QVariantMap)));
+    }
+  };
+  listen(path, true);
+  answer_.reset();
+  waitEnded_ = false;
+  waitingFor_ = path;
+
+  options.insert(QStringLiteral("handle_token"), token);
+  arguments.append(options);
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+  call.setArguments(arguments);
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kQuickMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    listen(path, false);
+    waitingFor_.clear();
+    return std::nullopt;
+  }
+  // A portal older than the token scheme names the request itself.
+  const QString handle = qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
+  if (!handle.isEmpty() && handle != path) {
+    listen(path, false);
+    path = handle;
+    waitingFor_ = path;
+    listen(path, true);
+  }
+  if (!answer_ && !waitEnded_ && !EventLoopsEnded()) {
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // The user may take as long as they like over the dialog; the program
+    // stays responsive meanwhile.
+    if (!dialog) timer.start(kQuickMs);
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+  }
+  listen(path, false);
+  waitingFor_.clear();
+  if (EventLoopsEnded()) return std::nullopt;
+  return answer_;
+}
+
+void RemoteDesktopPortal::OnResponse(uint response, const QVariantMap& results) {
+  if (waitingFor_.isEmpty()) return;
+  answer_ = std::make_pair(response, results);
+  if (loop_) loop_->quit();
+}
+
+void RemoteDesktopPortal::OnSessionClosed(const QVariantMap&) { Ended(); }
+
+void RemoteDesktopPortal::OnPortalGone() { Ended(); }
+
+void RemoteDesktopPortal::Ended() {
+  Forget(false);
+  waitEnded_ = true;
+  if (loop_) loop_->quit();
+}
+
+PortalConsent RemoteDesktopPortal::Prepare() {
+  if (Granted()) {
+    asked_ = false;
+    return PortalConsent::kGranted;
+  }
+  if (pending_) return PortalConsent::kBusy;
+  if (!offered_) return PortalConsent::kFailed;
+  pending_ = true;
+  asked_ = false;
+  struct Done {
+    bool& pending;
+    ~Done() { pending = false; }
+  } done{pending_};
+  Forget(true);
+
+  const auto created = Request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
+                               {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin")}}, false);
+  if (!created || created->first != kResponseSuccess) return PortalConsent::kFailed;
+  session_ = created->second.value(QStringLiteral("session_handle")).toString();
+  if (session_.isEmpty()) return PortalConsent::kFailed;
+  // A session the user or the portal ends is asked for again next time.
+  bus_.connect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(OnSessionClosed(QVariantMap)));
+  const QVariant session = QVariant::fromValue(QDBusObjectPath(session_));
+
+  const auto fail = [this](PortalConsent consent) {
+    Forget(true);
+    return consent;
+  };
+  const auto devices = Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session},
+                               {{QStringLiteral("types"), kKeyboard | kPointer}}, false);
+  if (!devices || devices->first != kResponseSuccess) return fail(PortalConsent::kFailed);
+  // Absolute motion is given in a stream's space: every monitor, so that
+  // the whole desktop can be reached.
+  const auto sources = Request(kScreenCast, QStringLiteral("SelectSources"), {session},
+                               {{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), true}}, false);
+  if (!sources || sources->first != kResponseSuccess) return fail(PortalConsent::kFailed);
+
+  asked_ = true;
+  const auto started = Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
+  if (!started) return fail(PortalConsent::kFailed);
+  if (started->first == kResponseCancelled) return fail(PortalConsent::kRefused);
+  if (started->first != kResponseSuccess) return fail(PortalConsent::kFailed);
+  streams_ = StreamsOf(started->second);
+  const uint granted = started->second.value(QStringLiteral("devices")).toUInt();
+  if ((granted & kPointer) == 0 || streams_.empty()) return fail(PortalConsent::kNoPointer);
+  pointer_ = true;
+  return PortalConsent::kGranted;
+}
+
+void RemoteDesktopPortal::Notify(const QString& method, const QVariantList& arguments) {
+  if (!Granted()) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop, method);
+  QVariantList all{QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap()};
+  all.append(arguments);
+  call.setArguments(all);
+  // Each request waits for the portal's reply: the portal handles requests
+  // side by side, so one sent before the last was answered can overtake it
+  // (a press before the motion to its spot), or be lost.
+  bus_.call(call, QDBus::Block, kNotifyMs);
+}
+
+void RemoteDesktopPortal::MoveTo(std::int32_t x, std::int32_t y) {
+  const std::optional<StreamSpot> spot = SpotInStreams(streams_, x, y);
+  if (!spot) return;
+  Notify(QStringLiteral("NotifyPointerMotionAbsolute"), {spot->node, spot->x, spot->y});
+}
+
+void RemoteDesktopPortal::Button(bool down) {
+  Notify(QStringLiteral("NotifyPointerButton"), {kLeftButton, uint(down ? 1 : 0)});
+}
+
+void RemoteDesktopPortal::NudgePointer() { Notify(QStringLiteral("NotifyPointerMotion"), {0.0, 0.0}); }
+
+void PortalMouse::SingleClick() {
+  portal_.Button(true);
+  portal_.Button(false);
+}
+
+void PortalMouse::DoubleClick() {
+  SingleClick();
+  SingleClick();
+}
+
+}  // namespace tarvelin

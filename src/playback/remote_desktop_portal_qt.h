@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <utility>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "playback/player.h"
+#include "playback/pointer_layout.h"
+
+class QEventLoop;
+
+namespace tarvelin {
+
+// What became of asking the user for control of the pointer.
+enum class PortalConsent {
+  kGranted,    // a session with a pointer: clicks go through
+  kRefused,    // the dialog was cancelled or closed
+  kNoPointer,  // shared, but with "Allow remote interaction" left off: no devices
+  kFailed,     // the portal is gone or answered with an error
+  kBusy,       // the dialog of an earlier request is still open
+};
+
+// A screen-cast stream of one monitor: absolute motion is given in its
+// space, which sits at `rect` of the global layout.
+struct PortalStream {
+  std::uint32_t node = 0;
+  LayoutRect rect;
+};
+
+// Where a global layout spot lands: a stream and the spot in its space. A
+// spot outside every stream goes to the nearest edge of the nearest one, as
+// SetCursorPos clamps to the screen. None without a stream.
+struct StreamSpot {
+  std::uint32_t node = 0;
+  double x = 0;
+  double y = 0;
+  bool operator==(const StreamSpot&) const = default;
+};
+std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams, std::int32_t x, std::int32_t y);
+
+// The desktop's RemoteDesktop portal (org.freedesktop.portal.RemoteDesktop,
+// version 1, with a ScreenCast of the monitors), the sanctioned way for a
+// program to send input on GNOME. One session serves the program's life:
+// the user is asked once, at the first moment it is needed, and the session
+// lives as long as the program's connection to the session bus. A session
+// the user ends (GNOME's sharing indicator) is asked for again next time.
+class RemoteDesktopPortal : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit RemoteDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus());
+  ~RemoteDesktopPortal() override;
+  RemoteDesktopPortal(const RemoteDesktopPortal&) = delete;
+  RemoteDesktopPortal& operator=(const RemoteDesktopPortal&) = delete;
+
+  // The portal offers a pointer and monitors to share.
+  bool Offered() const { return offered_; }
+  bool Granted() const { return !session_.isEmpty() && pointer_; }
+  // Whether the last Prepare had to ask the user.
+  bool Asked() const { return asked_; }
+
+  // A session with a pointer, asking the user for it when there is none:
+  // returns when the user has answered, the program's events handled
+  // meanwhile.
+  PortalConsent Prepare();
+
+  // Input through the session; nothing without one. Results are not
+  // examined, as on every other desktop.
+  void MoveTo(std::int32_t x, std::int32_t y);
+  void Button(bool down);
+  // A motion of nothing: the pointer stays where it is, and the surface
+  // under it is told where that is.
+  void NudgePointer();
+
+  const std::vector<PortalStream>& Streams() const { return streams_; }
+
+ private slots:
+  void OnResponse(uint response, const QVariantMap& results);
+  void OnSessionClosed(const QVariantMap& details);
+  void OnPortalGone();
+
+ private:
+  // One request: its Response, or none when the portal failed or the
+  // program is ending. `wait` false: answered at once (no dialog) or not at
+  // all within a few seconds.
+  std::optional<std::pair<uint, QVariantMap>> Request(const QString& interface, const QString& method,
+                                                      QVariantList arguments, QVariantMap options, bool dialog);
+  void Notify(const QString& method, const QVariantList& arguments);
+  // Lets go of the session; `close`: asks the portal to end it too.
+  void Forget(bool close);
+  void Ended();
+
+  QDBusConnection bus_;
+  bool offered_ = false;
+  bool pending_ = false;
+  bool asked_ = false;
+  QString session_;
+  bool pointer_ = false;
+  std::vector<PortalStream> streams_;
+  unsigned tokens_ = 0;
+  // The request being waited for, and its answer.
+  QString waitingFor_;
+  std::optional<std::pair<uint, QVariantMap>> answer_;
+  bool waitEnded_ = false;
+  QEventLoop* loop_ = nullptr;
+};
+
+// The clicks of a run through the portal: absolute motion to the global
+// layout spot, the left button.
+class PortalMouse : public Mouse {
+ public:
+  explicit PortalMouse(RemoteDesktopPortal& portal) : portal_(portal) {}
+  void MoveMouse(std::int32_t x, std::int32_t y) override { portal_.MoveTo(x, y); }
+  void SingleClick() override;
+  void DoubleClick() override;
+
+ private:
+  RemoteDesktopPortal& portal_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""A stand-in for the desktop's RemoteDesktop and ScreenCast portal on a bus
+of the test's own, to see what the program asks and how it takes each
+answer. Usage: fake_portal.py LOG
+
+Every call is written to LOG, a line each: METHOD ARG... The user's answer
+to Start is set beforehand through org.tarvelin.FakePortal.SetAnswer(s):
+  grant      devices 3 and two monitors, 1280x1024 at 0,0 and 800x600 at
+             1280,200 (nodes 40 and 41)
+  keyboard   devices 1: "Allow remote interaction" left off
+  cancel     response 1
+  error      an error reply to Start
+  hold       no answer until org.tarvelin.FakePortal.Answer(s) gives one
+org.tarvelin.FakePortal.CloseSession() ends the session as the user does
+from the desktop's sharing indicator. Prints "ready" once on the bus.
+"""
+
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+PATH = "/org/freedesktop/portal/desktop"
+RD = "org.freedesktop.portal.RemoteDesktop"
+SC = "org.freedesktop.portal.ScreenCast"
+
+
+def sender_part(sender):
+    return sender[1:].replace(".", "_")
+
+
+class Portal(dbus.service.Object):
+    def __init__(self, bus, log):
+        super().__init__(bus, PATH)
+        self.bus = bus
+        self.log = log
+        self.answer = "grant"
+        self.held = None
+        self.session = None
+
+    def write(self, *words):
+        self.log.write(" ".join(str(w) for w in words) + "\n")
+        self.log.flush()
+
+    def respond(self, path, code, results):
+        def emit():
+            self.bus.send_message(self.response(path, code, results))
+            return False
+        GLib.idle_add(emit)
+
+    @staticmethod
+    def response(path, code, results):
+        message = dbus.lowlevel.SignalMessage(path, "org.freedesktop.portal.Request", "Response")
+        message.append(dbus.UInt32(code), dbus.Dictionary(results, signature="sv"), signature="ua{sv}")
+        return message
+
+    def request_path(self, sender, options):
+        return "%s/request/%s/%s" % (PATH, sender_part(sender), options["handle_token"])
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        if interface == RD:
+            return {"version": dbus.UInt32(1), "AvailableDeviceTypes": dbus.UInt32(7)}
+        if interface == SC:
+            return {"version": dbus.UInt32(4), "AvailableSourceTypes": dbus.UInt32(3),
+                    "AvailableCursorModes": dbus.UInt32(7)}
+        return {}
+
+    @dbus.service.method(RD, in_signature="a{sv}", out_signature="o", sender_keyword="sender")
+    def CreateSession(self, options, sender=None):
+        self.session = "%s/session/%s/%s" % (PATH, sender_part(sender), options["session_handle_token"])
+        self.write("CreateSession")
+        path = self.request_path(sender, options)
+        self.respond(path, 0, {"session_handle": self.session})
+        return path
+
+    @dbus.service.method(RD, in_signature="oa{sv}", out_signature="o", sender_keyword="sender")
+    def SelectDevices(self, session, options, sender=None):
+        self.write("SelectDevices", int(options.get("types", 0)))
+        path = self.request_path(sender, options)
+        self.respond(path, 0, {})
+        return path
+
+    @dbus.service.method(SC, in_signature="oa{sv}", out_signature="o", sender_keyword="sender")
+    def SelectSources(self, session, options, sender=None):
+        self.write("SelectSources", int(options.get("types", 0)), bool(options.get("multiple", False)))
+        path = self.request_path(sender, options)
+        self.respond(path, 0, {})
+        return path
+
+    @dbus.service.method(RD, in_signature="osa{sv}", out_signature="o", sender_keyword="sender")
+    def Start(self, session, parent, options, sender=None):
+        self.write("Start")
+        if self.answer == "error":
+            raise dbus.exceptions.DBusException("org.freedesktop.portal.Error.Failed", "no")
+        path = self.request_path(sender, options)
+        if self.answer == "hold":
+            self.held = path
+        else:
+            self.give(path, self.answer)
+        return path
+
+    def give(self, path, answer):
+        if answer == "grant":
+            streams = dbus.Array([
+                (dbus.UInt32(40), {"position": dbus.Struct((0, 0), signature="ii"),
+                                   "size": dbus.Struct((1280, 1024), signature="ii"),
+                                   "source_type": dbus.UInt32(1)}),
+                (dbus.UInt32(41), {"position": dbus.Struct((1280, 200), signature="ii"),
+                                   "size": dbus.Struct((800, 600), signature="ii"),
+                                   "source_type": dbus.UInt32(1)}),
+            ], signature="(ua{sv})")
+            self.respond(path, 0, {"devices": dbus.UInt32(3), "streams": streams})
+        elif answer == "keyboard":
+            self.respond(path, 0, {"devices": dbus.UInt32(1), "streams": dbus.Array([], signature="(ua{sv})")})
+        elif answer == "cancel":
+            self.respond(path, 1, {})
+
+    @dbus.service.method(RD, in_signature="oa{sv}udd")
+    def NotifyPointerMotionAbsolute(self, session, options, stream, x, y):
+        self.write("NotifyPointerMotionAbsolute", int(stream), float(x), float(y))
+
+    @dbus.service.method(RD, in_signature="oa{sv}dd")
+    def NotifyPointerMotion(self, session, options, dx, dy):
+        self.write("NotifyPointerMotion", float(dx), float(dy))
+
+    @dbus.service.method(RD, in_signature="oa{sv}iu")
+    def NotifyPointerButton(self, session, options, button, state):
+        self.write("NotifyPointerButton", int(button), int(state))
+
+    @dbus.service.method("org.tarvelin.FakePortal", in_signature="s")
+    def SetAnswer(self, answer):
+        self.answer = answer
+
+    @dbus.service.method("org.tarvelin.FakePortal", in_signature="s")
+    def Answer(self, answer):
+        if self.held:
+            self.give(self.held, answer)
+            self.held = None
+
+    @dbus.service.method("org.tarvelin.FakePortal")
+    def CloseSession(self):
+        if self.session:
+            message = dbus.lowlevel.SignalMessage(self.session, "org.freedesktop.portal.Session", "Closed")
+            message.append(dbus.Dictionary({}, signature="sv"), signature="a{sv}")
+            self.bus.send_message(message)
+
+
+class Session(dbus.service.FallbackObject):
+    def __init__(self, bus, portal):
+        super().__init__(bus, PATH + "/session")
+        self.portal = portal
+
+    @dbus.service.method("org.freedesktop.portal.Session")
+    def Close(self):
+        self.portal.write("Close")
+
+
+def main():
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    log = open(sys.argv[1], "a")
+    portal = Portal(bus, log)
+    Session(bus, portal)
+    name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)  # noqa: F841 - held while it runs
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+
+
+if __name__ == "__main__":
+    main()
