@@ -20,11 +20,12 @@ if(TARVELIN_TESTS)
     TARVELIN_GNOME_HANDS="${PROJECT_SOURCE_DIR}/tests/gnome_hands.py")
   add_test(NAME program_gnome_test COMMAND ${PROJECT_SOURCE_DIR}/tools/gnome-exec $<TARGET_FILE:program_gnome_test>)
   set_tests_properties(program_gnome_test PROPERTIES TIMEOUT 600 ENVIRONMENT "TARVELIN_GNOME_UNSAFE=1")
-endif()
 
-if(TARVELIN_TESTS)
-  # GNOME's settings in the in-process tests: a memory backend of their own.
+  # The in-process tests: GNOME's settings on a memory backend of their own,
+  # the portal a stand-in on a bus of their own.
   target_link_libraries(tarvelin_linux_tests PRIVATE PkgConfig::GIO)
+  target_compile_definitions(tarvelin_linux_tests PRIVATE
+    TARVELIN_FAKE_PORTAL="${PROJECT_SOURCE_DIR}/tests/fake_portal.py")
 endif()
 
 if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
@@ -33,10 +34,4 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   target_link_libraries(playback_gnome_bench PRIVATE tarvelin_qt)
   add_dependencies(playback_gnome_bench tarvelin)
   target_compile_definitions(playback_gnome_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
-endif()
-
-if(TARVELIN_TESTS)
-  # The portal's side of the in-process tests: a stand-in on a bus of their own.
-  target_compile_definitions(tarvelin_linux_tests PRIVATE
-    TARVELIN_FAKE_PORTAL="${PROJECT_SOURCE_DIR}/tests/fake_portal.py")
 endif()
