@@ -103,6 +103,7 @@ const char* Name(ClickBackend b) {
   switch (b) {
     case ClickBackend::kWlroots: return "wlroots virtual pointer";
     case ClickBackend::kKwin: return "KWin fake input";
+    case ClickBackend::kPortal: return "RemoteDesktop portal";
     case ClickBackend::kNone: break;
   }
   return "none";
@@ -112,6 +113,7 @@ const char* Name(StopKeyBackend b) {
   switch (b) {
     case StopKeyBackend::kSwayIpc: return "sway IPC binding";
     case StopKeyBackend::kKGlobalAccel: return "KGlobalAccel";
+    case StopKeyBackend::kGnomeShortcut: return "GNOME custom shortcut";
     case StopKeyBackend::kNone: break;
   }
   return "none";

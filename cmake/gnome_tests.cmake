@@ -10,16 +10,16 @@ if(TARVELIN_TESTS OR (TARVELIN_BENCH AND NOT TARVELIN_SANITIZE))
 endif()
 
 if(TARVELIN_TESTS)
-  add_executable(program_gnome_test ${PROJECT_SOURCE_DIR}/tests/program_gnome_test.cpp)
-  target_include_directories(program_gnome_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(program_gnome_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
-  add_dependencies(program_gnome_test tarvelin gnome_click_target)
-  target_compile_definitions(program_gnome_test PRIVATE
+  add_executable(program_gnome_wayland_test ${PROJECT_SOURCE_DIR}/tests/program_gnome_wayland_test.cpp)
+  target_include_directories(program_gnome_wayland_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(program_gnome_wayland_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
+  add_dependencies(program_gnome_wayland_test tarvelin gnome_click_target)
+  target_compile_definitions(program_gnome_wayland_test PRIVATE
     TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
     TARVELIN_GNOME_TARGET="$<TARGET_FILE:gnome_click_target>"
     TARVELIN_GNOME_HANDS="${PROJECT_SOURCE_DIR}/tests/gnome_hands.py")
-  add_test(NAME program_gnome_test COMMAND ${PROJECT_SOURCE_DIR}/tools/gnome-exec $<TARGET_FILE:program_gnome_test>)
-  set_tests_properties(program_gnome_test PROPERTIES TIMEOUT 600 ENVIRONMENT "TARVELIN_GNOME_UNSAFE=1")
+  add_test(NAME program_gnome_wayland_test COMMAND ${PROJECT_SOURCE_DIR}/tools/gnome-exec $<TARGET_FILE:program_gnome_wayland_test>)
+  set_tests_properties(program_gnome_wayland_test PROPERTIES TIMEOUT 600 ENVIRONMENT "TARVELIN_GNOME_UNSAFE=1")
 
   # The in-process tests: GNOME's settings on a memory backend of their own,
   # the portal a stand-in on a bus of their own.
@@ -29,9 +29,9 @@ if(TARVELIN_TESTS)
 endif()
 
 if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
-  add_executable(playback_gnome_bench ${PROJECT_SOURCE_DIR}/bench/playback_gnome_bench.cpp)
-  target_include_directories(playback_gnome_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(playback_gnome_bench PRIVATE tarvelin_qt)
-  add_dependencies(playback_gnome_bench tarvelin)
-  target_compile_definitions(playback_gnome_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
+  add_executable(playback_gnome_wayland_bench ${PROJECT_SOURCE_DIR}/bench/playback_gnome_wayland_bench.cpp)
+  target_include_directories(playback_gnome_wayland_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(playback_gnome_wayland_bench PRIVATE tarvelin_qt)
+  add_dependencies(playback_gnome_wayland_bench tarvelin)
+  target_compile_definitions(playback_gnome_wayland_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
 endif()

@@ -71,7 +71,7 @@ if(TARVELIN_TESTS)
   file(GLOB TARVELIN_LINUX_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_qt_test.cpp
        ${PROJECT_SOURCE_DIR}/tests/*_x11_test.cpp ${PROJECT_SOURCE_DIR}/tests/*_linux_test.cpp
        ${PROJECT_SOURCE_DIR}/tests/*_wayland_test.cpp)
-  list(FILTER TARVELIN_LINUX_TESTS EXCLUDE REGEX "/(program|package)_(linux|wayland)[a-z_]*_test\\.cpp$")
+  list(FILTER TARVELIN_LINUX_TESTS EXCLUDE REGEX "/(program|package)_[a-z_]*_test\\.cpp$")
   add_executable(tarvelin_linux_tests ${TARVELIN_LINUX_TESTS})
   target_include_directories(tarvelin_linux_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(tarvelin_linux_tests PRIVATE tarvelin_qt GTest::gmock GTest::gmock_main)

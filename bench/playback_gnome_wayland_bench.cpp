@@ -12,7 +12,7 @@
 //            beside it, what `tarvelin --stop` alone takes as a process
 // The bench answers GNOME's consent dialog itself, with keys, as a user does.
 // Run under the headless GNOME Shell:
-//   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/playback_gnome_bench [--smoke|hotkey]
+//   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/playback_gnome_wayland_bench [--smoke|hotkey]
 // --smoke: every figure once and briefly (tools/test), failing only when a
 // run could not be played or stopped; hotkey: that figure alone.
 #include <spawn.h>
@@ -167,18 +167,18 @@ int Main(int argc, char** argv) {
   QApplication app(argc, argv);
   RemoteDesktopPortal portal;
   if (!portal.Offered()) {
-    std::fprintf(stderr, "playback_gnome_bench: no RemoteDesktop portal (run it under tools/gnome-exec)\n");
+    std::fprintf(stderr, "playback_gnome_wayland_bench: no RemoteDesktop portal (run it under tools/gnome-exec)\n");
     return 1;
   }
   Keyboard keyboard;
   if (!keyboard) {
-    std::fprintf(stderr, "playback_gnome_bench: no Mutter remote desktop\n");
+    std::fprintf(stderr, "playback_gnome_wayland_bench: no Mutter remote desktop\n");
     return 1;
   }
   keyboard.LeaveOverview();
   const double askedAt = NowSeconds();
   if (AskAndAllow(portal, keyboard) != PortalConsent::kGranted) {
-    std::fprintf(stderr, "playback_gnome_bench: the consent dialog was not answered\n");
+    std::fprintf(stderr, "playback_gnome_wayland_bench: the consent dialog was not answered\n");
     return 1;
   }
   std::printf("consent dialog answered after %.2f s\n", NowSeconds() - askedAt);
@@ -190,7 +190,7 @@ int Main(int argc, char** argv) {
     return true;
   });
   if (stopControl.Fd() < 0) {
-    std::fprintf(stderr, "playback_gnome_bench: another program answers %s\n", StopSocketPath().c_str());
+    std::fprintf(stderr, "playback_gnome_wayland_bench: another program answers %s\n", StopSocketPath().c_str());
     return 1;
   }
   QSocketNotifier notifier(stopControl.Fd(), QSocketNotifier::Read);
