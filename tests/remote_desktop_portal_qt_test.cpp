@@ -83,7 +83,12 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
     ASSERT_TRUE(bus_->isConnected());
     Fake("SetAnswer", {QStringLiteral("grant")});
   }
-  void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal")); }
+  void TearDown() override {
+    // A round trip first: what the test's portal sent as it went (its
+    // session's Close) is written down before the next test starts afresh.
+    Fake("SetAnswer", {QStringLiteral("grant")});
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+  }
 
   // Starts `args` with its standard output on a pipe; its first line.
   static std::string Start(const std::vector<std::string>& args, pid_t& pid, const std::string& extraEnv) {
