@@ -12,7 +12,7 @@ One command a line on standard input; each answer ends with a line "ok" or
   move X Y            the pointer to (X, Y)
   down | up           the left button
   click [N]           N left clicks where the pointer is (default 1)
-  key SPEC            e.g. F6, Tab, Return, space, Escape, ctrl+s, ctrl+alt+s
+  key CHORD           e.g. F6, Tab, Return, space, Escape, ctrl+s, ctrl+alt+s
   type TEXT           the characters of TEXT
   windows             one line a window on the screen: ID X Y W H FOCUSED
                       SETTLED PID APP_ID TITLE (SETTLED: not still growing into
@@ -110,8 +110,8 @@ class Hands:
             raise RuntimeError("eval: " + str(result))
         return str(result)
 
-    def key(self, spec):
-        names = spec.split("+")
+    def key(self, chord):
+        names = chord.split("+")
         syms = []
         for name in names:
             if name.lower() in KEYSYMS:

@@ -32,6 +32,7 @@
 #include "base/form1_design.h"
 #include "base/texts.h"
 #include "linux/backend_choice.h"
+#include "helper_process_linux.h"
 #include "outside_support_linux.h"
 #include "playback/player.h"
 
@@ -66,62 +67,24 @@ struct Window {
 
 // The user: one pointer and one keyboard for the suite's life, and the eyes
 // of a screen reader and of the Shell's window list (tests/gnome_hands.py).
-class Hands {
+class Hands : public HelperProcess {
  public:
-  ~Hands() { Stop(); }
+  Hands() : HelperProcess("the hands") {}
   // Empty, or why there are no hands.
   std::string Start(const fs::path& log) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return "no pipes";
-    pid_ = Spawn({"/usr/bin/python3", TARVELIN_GNOME_HANDS}, {}, log.string(), in[0], out[1]);
-    close(in[0]);
-    close(out[1]);
-    toHands_ = in[1];
-    fromHands_ = out[0];
-    if (pid_ <= 0) return "the hands did not start";
-    std::string line;
-    if (!ReadLine(line, 30)) return "the hands said nothing";
-    if (line != "ready") return "the hands: " + line;
-    return {};
-  }
-  void Stop() {
-    if (toHands_ >= 0) close(toHands_);  // the hands end at the end of their input
-    if (fromHands_ >= 0) close(fromHands_);
-    toHands_ = fromHands_ = -1;
-    if (pid_ > 0 && Reap(pid_, 5) < 0) EndProcess(pid_);
-    pid_ = -1;
-  }
-  // One command; the lines it printed before its "ok". A refusal fails the
-  // test.
-  std::vector<std::string> Do(const std::string& command) {
-    std::vector<std::string> lines;
-    const std::string text = command + "\n";
-    if (toHands_ < 0 || write(toHands_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-      ADD_FAILURE() << "the hands are gone (" << command << ")";
-      return lines;
-    }
-    for (std::string line; ReadLine(line, 30);) {
-      if (line == "ok") return lines;
-      if (line.rfind("error", 0) == 0) {
-        ADD_FAILURE() << "hands: " << command << ": " << line;
-        return lines;
-      }
-      lines.push_back(line);
-    }
-    ADD_FAILURE() << "the hands did not answer: " << command;
-    return lines;
+    return HelperProcess::Start({"/usr/bin/python3", TARVELIN_GNOME_HANDS}, log, "ready");
   }
   void MoveTo(int x, int y) { Do("move " + std::to_string(x) + " " + std::to_string(y)); }
   void ClickAt(int x, int y) {
     MoveTo(x, y);
     Do("click");
   }
-  void Key(const std::string& spec) { Do("key " + spec); }
+  void Key(const std::string& chord) { Do("key " + chord); }
   // Keys one after another at a person's pace: GTK's dialogs drop keys
   // that come faster than they handle focus moves.
-  void Keys(const std::vector<std::string>& specs) {
-    for (const std::string& spec : specs) {
-      Key(spec);
+  void Keys(const std::vector<std::string>& chords) {
+    for (const std::string& chord : chords) {
+      Key(chord);
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
   }
@@ -152,30 +115,6 @@ class Hands {
     for (const Window& w : Windows()) out += "\n  " + w.Text();
     return out;
   }
-
- private:
-  bool ReadLine(std::string& line, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      if (const auto end = buffered_.find('\n'); end != std::string::npos) {
-        line = buffered_.substr(0, end);
-        buffered_.erase(0, end + 1);
-        return true;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return false;
-      pollfd entry{fromHands_, POLLIN, 0};
-      if (poll(&entry, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fromHands_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      buffered_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  pid_t pid_ = -1;
-  int toHands_ = -1, fromHands_ = -1;
-  std::string buffered_;
 };
 
 // GNOME's consent dialog, answered as a user would.

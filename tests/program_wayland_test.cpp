@@ -32,6 +32,7 @@
 
 #include "actions/settings_codec.h"
 #include "base/form1_design.h"
+#include "helper_process_linux.h"
 #include "outside_support_linux.h"
 
 namespace tarvelin {
@@ -45,78 +46,17 @@ int Px(int twips) { return (twips * 96 + 720) / 1440; }  // Qt's 96 logical dots
 
 // The user's hands: one pointer and one keyboard for the test's life
 // (tests/wayland_input_device), made before the program starts.
-class Hands {
+class Hands : public HelperProcess {
  public:
-  ~Hands() {
-    if (toDevice_ >= 0) close(toDevice_);  // the device ends at the end of its input
-    if (fromDevice_ >= 0) close(fromDevice_);
-    if (pid_ > 0 && Reap(pid_, 5) < 0) EndProcess(pid_);
-  }
+  Hands() : HelperProcess("the device") {}
   // Empty, or why there are no hands.
-  std::string Start(const fs::path& log) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return "no pipes";
-    pid_ = Spawn({TARVELIN_WAYLAND_DEVICE}, {}, log.string(), in[0], out[1]);
-    close(in[0]);
-    close(out[1]);
-    toDevice_ = in[1];
-    fromDevice_ = out[0];
-    if (pid_ <= 0) return "the device did not start";
-    std::string line;
-    if (!ReadLine(line, 30)) return "the device said nothing";
-    if (line.rfind("ready ", 0) != 0) return "the device: " + line;
-    return {};
-  }
-  // One command; the lines it printed before its "ok". A refusal fails the
-  // test.
-  std::vector<std::string> Do(const std::string& command) {
-    std::vector<std::string> lines;
-    const std::string text = command + "\n";
-    if (write(toDevice_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-      ADD_FAILURE() << "the device is gone (" << command << ")";
-      return lines;
-    }
-    for (std::string line; ReadLine(line, 30);) {
-      if (line == "ok") return lines;
-      if (line.rfind("error", 0) == 0) {
-        ADD_FAILURE() << "device: " << command << ": " << line;
-        return lines;
-      }
-      lines.push_back(line);
-    }
-    ADD_FAILURE() << "the device did not answer: " << command;
-    return lines;
-  }
+  std::string Start(const fs::path& log) { return HelperProcess::Start({TARVELIN_WAYLAND_DEVICE}, log, "ready "); }
   void MoveTo(int x, int y) { Do("move " + std::to_string(x) + " " + std::to_string(y)); }
   void ClickAt(int x, int y, int count = 1) {
     MoveTo(x, y);
     Do("click " + std::to_string(count));
   }
   void Key(const std::string& chord) { Do("key " + chord); }
-
- private:
-  bool ReadLine(std::string& line, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      if (const auto end = buffered_.find('\n'); end != std::string::npos) {
-        line = buffered_.substr(0, end);
-        buffered_.erase(0, end + 1);
-        return true;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return false;
-      pollfd entry{fromDevice_, POLLIN, 0};
-      if (poll(&entry, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fromDevice_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      buffered_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  pid_t pid_ = -1;
-  int toDevice_ = -1, fromDevice_ = -1;
-  std::string buffered_;
 };
 
 struct Window {
