@@ -48,8 +48,9 @@ namespace {
 class Keyboard {
  public:
   Keyboard() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("bench-keyboard"))) {
-    const QDBusMessage created = Call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                                      QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession"), {});
+    const QDBusMessage created =
+        Call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+             QStringLiteral("CreateSession"), {});
     if (created.type() != QDBusMessage::ReplyMessage) return;
     session_ = qdbus_cast<QDBusObjectPath>(created.arguments().value(0)).path();
     if (Call(session_, kSession, QStringLiteral("Start"), {}).type() != QDBusMessage::ReplyMessage) session_.clear();
@@ -58,9 +59,7 @@ class Keyboard {
     Key(kShift, false);
   }
   explicit operator bool() const { return !session_.isEmpty(); }
-  void Key(uint keysym, bool down) {
-    Call(session_, kSession, QStringLiteral("NotifyKeyboardKeysym"), {keysym, down});
-  }
+  void Key(uint keysym, bool down) { Call(session_, kSession, QStringLiteral("NotifyKeyboardKeysym"), {keysym, down}); }
   // The title of the window with the focus, as the Shell has it.
   QString FocusedTitle() {
     return Eval(QStringLiteral("global.display.focus_window ? global.display.focus_window.title : ''"))
@@ -69,13 +68,13 @@ class Keyboard {
   // The Shell starts in its overview, where keys go to its search.
   void LeaveOverview() { Eval(QStringLiteral("Main.overview.hide()")); }
 
-  static constexpr uint kShift = 0xffe1, kControl = 0xffe3, kTab = 0xff09, kReturn = 0xff0d, kSpace = 0x20,
-                        kS = 0x73;
+  static constexpr uint kShift = 0xffe1, kControl = 0xffe3, kTab = 0xff09, kReturn = 0xff0d, kSpace = 0x20, kS = 0x73;
 
  private:
   QString Eval(const QString& script) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-                                                       QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                       QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
     call.setArguments({script});
     return bus_.call(call, QDBus::Block, 2000).arguments().value(1).toString();
   }

@@ -31,8 +31,8 @@
 #include "actions/settings_codec.h"
 #include "base/form1_design.h"
 #include "base/texts.h"
-#include "linux/backend_choice.h"
 #include "helper_process_linux.h"
+#include "linux/backend_choice.h"
 #include "outside_support_linux.h"
 #include "playback/player.h"
 
@@ -59,8 +59,8 @@ struct Window {
   long pid = 0;
   std::string app, title;
   std::string Text() const {
-    return std::to_string(id) + " " + app + " '" + title + "' " + std::to_string(width) + "x" +
-           std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) + (focused ? " focused" : "") +
+    return std::to_string(id) + " " + app + " '" + title + "' " + std::to_string(width) + "x" + std::to_string(height) +
+           "+" + std::to_string(x) + "+" + std::to_string(y) + (focused ? " focused" : "") +
            (settled ? "" : " growing") + " pid " + std::to_string(pid);
   }
 };
@@ -133,9 +133,9 @@ class Target {
   ~Target() { EndProcess(pid_); }
   bool Start(const fs::path& folder, Hands& hands, int x, int y) {
     log_ = folder / "target.log";
-    pid_ = Spawn({TARVELIN_GNOME_TARGET, log_.string(), std::to_string(kWidth), std::to_string(kHeight),
-                  "Tarvelin target"},
-                 {}, (folder / "target.err").string());
+    pid_ = Spawn(
+        {TARVELIN_GNOME_TARGET, log_.string(), std::to_string(kWidth), std::to_string(kHeight), "Tarvelin target"}, {},
+        (folder / "target.err").string());
     std::optional<Window> window;
     if (!PollFor([&] { return (window = hands.Titled("Tarvelin target")).has_value(); })) return false;
     // Placed again until it stays: the Shell may still be placing it.
@@ -441,10 +441,13 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   ASSERT_TRUE(PollFor([&] {
     if (hands().Titled(kConsentTitle)) askedAgain = true;
     return target.Downs().size() >= 4;
-  })) << hands().Describe() << ::testing::PrintToString(target.Downs()) << program.Log();
+  })) << hands().Describe()
+      << ::testing::PrintToString(target.Downs()) << program.Log();
   EXPECT_FALSE(askedAgain);
-  EXPECT_FALSE(program.MainWindow().has_value()) << "the window stays minimised during the run\n"
-                                                 << hands().Describe() << "\ndowns " << target.Downs().size();
+  // The Shell takes the window away in its own time.
+  EXPECT_TRUE(PollFor([&] { return !program.MainWindow().has_value(); }, 5))
+      << "the window is minimised during the run\n"
+      << hands().Describe() << "\ndowns " << target.Downs().size();
   const std::vector<std::pair<int, int>> expected = {{60, 50}, {400, 310}, {60, 50}, {400, 310}};
   std::vector<std::pair<int, int>> first4 = target.Downs();
   first4.resize(4);
@@ -503,8 +506,8 @@ TEST_F(ProgramGnomeTest, RefusedConsentOrInteractionLeftOffStartsNoRunAndClicksN
     std::function<void(const Window& dialog)> answer;
     const char* says;
   } cases[] = {
-      {"Cancel clicked",
-       [&](const Window& dialog) { hands().ClickAt(dialog.x + kCancelX, dialog.y + kCancelY); }, "was cancelled"},
+      {"Cancel clicked", [&](const Window& dialog) { hands().ClickAt(dialog.x + kCancelX, dialog.y + kCancelY); },
+       "was cancelled"},
       {"the dialog closed with Escape", [&](const Window&) { hands().Key("Escape"); }, "was cancelled"},
       {"Share with \"Allow remote interaction\" left off",
        [&](const Window&) { hands().Keys(kShareWithoutInteractionByKeys); }, "was left off"},
@@ -533,8 +536,7 @@ TEST_F(ProgramGnomeTest, RefusedConsentOrInteractionLeftOffStartsNoRunAndClicksN
 }
 
 TEST_F(ProgramGnomeTest, ShortcutsOfAProgramKilledDuringARunGoAtTheNextStart) {
-  WriteSettings("[General]\nShowAgain=1\nWait=1\nActions=" + EncodeActions({{"900", "700", "5", "No Action"}}) +
-                "\n");
+  WriteSettings("[General]\nShowAgain=1\nWait=1\nActions=" + EncodeActions({{"900", "700", "5", "No Action"}}) + "\n");
   Program program(folder, hands());
   program.Start();
   ASSERT_TRUE(program.WaitForMainWindow()) << hands().Describe() << program.Log();
