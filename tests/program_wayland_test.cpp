@@ -456,6 +456,11 @@ TEST_F(ProgramWaylandTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSAndO
     const std::size_t before = target.Size();
     hands.Key("F6");
     PollFor([&] { return target.Saw(before, "leave", "enter"); }, 5.0);
+    // The program handles its events in turn, and reads the pointer when it
+    // comes to F6: the pointer stays until it has, as a person's does. It has
+    // once it answers another program (no run: 1). The target's lines alone
+    // do not say so: the ones of the move may still be on their way.
+    EXPECT_EQ(Program::StopCommand(), 1);
   };
   capture(950, 150, Control::Option2);
   program.Click(Control::PushButton1);
