@@ -78,6 +78,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Twips to pixels at `dpi` dots per inch: Qt's 96 logical dots at scale 1.
+inline int Px(int twips, int dpi = 96) { return (twips * dpi + 720) / 1440; }
+
+// The list a settings file holds, as the program wrote it; "<none>" without
+// one.
+inline std::string StoredActionsIn(const std::filesystem::path& settingsFile) {
+  for (const std::string& line : Lines(ReadAll(settingsFile))) {
+    if (line.rfind("Actions=", 0) == 0) return line.substr(8);
+  }
+  return "<none>";
+}
+
 // Starts `args` with `env` over this process's environment; standard input
 // from `stdinFd` (else /dev/null), standard output to `stdoutFd` (else
 // `outFile`), standard error to `outFile`; with no `outFile` both are this

@@ -49,8 +49,6 @@ std::vector<std::string> Split(const std::string& line, char by) {
   return parts;
 }
 
-int Px(int twips) { return (twips * 96 + 720) / 1440; }  // Qt's 96 logical dots per inch at scale 1
-
 struct Window {
   long long id = 0;
   int x = 0, y = 0, width = 0, height = 0;
@@ -302,12 +300,7 @@ void WriteSettings(const std::string& text) {
   std::ofstream(SettingsFile()) << text;
 }
 
-std::string StoredActions() {
-  for (const std::string& line : Lines(ReadAll(SettingsFile()))) {
-    if (line.rfind("Actions=", 0) == 0) return line.substr(8);
-  }
-  return "<none>";
-}
+std::string StoredActions() { return StoredActionsIn(SettingsFile()); }
 
 const std::string kMediaKeys = "org.gnome.settings-daemon.plugins.media-keys";
 const std::string kUserBinding = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/";

@@ -53,7 +53,6 @@ Geometry GeometryOf(const std::string& window) {
   return g;
 }
 
-int Px(int twips, int dpi = 96) { return (twips * dpi + 720) / 1440; }  // the display's 96 dots per inch
 
 // One run of the program with a home of its own, so its settings land in a
 // temporary folder.
@@ -323,12 +322,7 @@ class ProgramLinuxTest : public ::testing::Test {
   }
   // Closes the window as a window manager's close box does.
   static void CloseBox(const std::string& window) { Shell(std::string(TARVELIN_CLICK_TARGET) + " --close " + window); }
-  std::string StoredActions(const Program& program) const {
-    for (const std::string& line : Lines(ReadAll(program.SettingsFile()))) {
-      if (line.rfind("Actions=", 0) == 0) return line.substr(8);
-    }
-    return "<none>";
-  }
+  std::string StoredActions(const Program& program) const { return StoredActionsIn(program.SettingsFile()); }
 
   fs::path home;
   fs::path targetLog;

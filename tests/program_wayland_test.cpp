@@ -42,8 +42,6 @@ namespace fs = std::filesystem;
 
 bool OnSway() { return Env("TARVELIN_WAYLAND_COMPOSITOR") == "sway"; }
 
-int Px(int twips) { return (twips * 96 + 720) / 1440; }  // Qt's 96 logical dots per inch at scale 1
-
 // The user's hands: one pointer and one keyboard for the test's life
 // (tests/wayland_input_device), made before the program starts.
 class Hands : public HelperProcess {
@@ -356,12 +354,7 @@ class Program {
     return code;
   }
   fs::path SettingsFile() const { return home_ / "config" / "Brennick" / "Tarvelin.conf"; }
-  std::string StoredActions() const {
-    for (const std::string& line : Lines(ReadAll(SettingsFile()))) {
-      if (line.rfind("Actions=", 0) == 0) return line.substr(8);
-    }
-    return "<none>";
-  }
+  std::string StoredActions() const { return StoredActionsIn(SettingsFile()); }
   std::string Describe() const {
     return desktop_.Describe() + "\nthe program (pid " + std::to_string(pid_) + ") said:\n" + ReadAll(log_);
   }

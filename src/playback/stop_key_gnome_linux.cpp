@@ -76,8 +76,7 @@ std::vector<std::string> WithGnomeStopBindings(std::vector<std::string> list, bo
 std::string GnomeStopBindingName(long pid) { return std::string(kNamePrefix) + std::to_string(pid) + ")"; }
 
 std::optional<long> GnomeStopBindingOwner(std::string_view name) {
-  if (name.substr(0, kNamePrefix.size()) != kNamePrefix || name.size() < kNamePrefix.size() + 2 ||
-      name.back() != ')') {
+  if (name.substr(0, kNamePrefix.size()) != kNamePrefix || name.size() < kNamePrefix.size() + 2 || name.back() != ')') {
     return std::nullopt;
   }
   const std::string_view digits = name.substr(kNamePrefix.size(), name.size() - kNamePrefix.size() - 1);
@@ -90,10 +89,10 @@ std::optional<long> GnomeStopBindingOwner(std::string_view name) {
 bool GnomeMediaKeysRunning() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return false;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", "org.gnome.SettingsDaemon.MediaKeys"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-      3000, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", g_variant_new("(s)", "org.gnome.SettingsDaemon.MediaKeys"),
+                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, nullptr);
   gboolean running = FALSE;
   if (reply) {
     g_variant_get(reply, "(b)", &running);
@@ -103,8 +102,7 @@ bool GnomeMediaKeysRunning() {
   return running;
 }
 
-GnomeStopKey::GnomeStopKey(std::string command, std::function<bool(long pid)> ownerRuns,
-                           GSettingsBackend* backend)
+GnomeStopKey::GnomeStopKey(std::string command, std::function<bool(long pid)> ownerRuns, GSettingsBackend* backend)
     : command_(std::move(command)) {
   GSettingsSchema* keysSchema = LookUp(kMediaKeysSchema);
   GSettingsSchema* bindingSchema = LookUp(kBindingSchema);
@@ -123,9 +121,9 @@ GnomeStopKey::GnomeStopKey(std::string command, std::function<bool(long pid)> ow
   gchar* name = g_settings_get_string(bindings_.front(), "name");
   const std::optional<long> owner = GnomeStopBindingOwner(name);
   g_free(name);
-  const bool ownerRuns_ = owner && *owner != static_cast<long>(getpid()) &&
-                          (ownerRuns ? ownerRuns(*owner) : SameProgramRuns(*owner));
-  if (!ownerRuns_) TakeOursAway();
+  const bool ownerStillRuns =
+      owner && *owner != static_cast<long>(getpid()) && (ownerRuns ? ownerRuns(*owner) : SameProgramRuns(*owner));
+  if (!ownerStillRuns) TakeOursAway();
 }
 
 GnomeStopKey::~GnomeStopKey() {
