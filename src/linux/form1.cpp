@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "actions/form_settings.h"
+#include "actions/store_timer_qt.h"
 #include "base/label_flow.h"
 #include "base/quietly.h"
 #include "files/file_dialog_qt.h"
@@ -401,6 +402,8 @@ void Form1::Load() {
   Quietly([&] {
     RestoreActions(list_, deps_.settings);
     listRestored_ = true;
+    storeTimer_ = std::make_unique<QtStoreTimer>();
+    keeper_ = std::make_unique<ListKeeper>(list_, deps_.settings, *storeTimer_);
   });
   loaded_ = true;
 }
@@ -484,7 +487,11 @@ void Form1::FormQueryUnload() {
   // Before the stored list is restored (a close while the splash shows)
   // the list holds none of it: storing it would lose the user's rows.
   Quietly([&] {
-    if (listRestored_) StoreActions(list_, deps_.settings);
+    if (keeper_) {
+      keeper_->StoreNow();
+    } else if (listRestored_) {
+      StoreActions(list_, deps_.settings);
+    }
   });
   Quietly([&] { cSysTray1_.SetInTray(false); });
   for (int i = 0; i < 3; ++i) {

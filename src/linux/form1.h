@@ -14,6 +14,7 @@
 
 #include "actions/action_list.h"
 #include "actions/edit_commands.h"
+#include "actions/list_keeper.h"
 #include "base/form1_design.h"
 #include "base/numbers.h"
 #include "base/settings_store.h"
@@ -195,6 +196,9 @@ class Form1 : public QWidget, private EntryControls, private PlayerWindow {
   bool hiddenInTray_ = false;
   bool loaded_ = false;
   bool listRestored_ = false;
+  // Stores the list on every change of rows, from once it is restored.
+  std::unique_ptr<StoreTimer> storeTimer_;
+  std::unique_ptr<ListKeeper> keeper_;
   bool waitFieldLive_ = false;
   // The stored "Wait" while Load puts it into the field.
   const std::string* loadingWait_ = nullptr;

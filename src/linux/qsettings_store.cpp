@@ -9,10 +9,21 @@ QString Key(std::string_view name) { return QString::fromUtf8(name.data(), stati
 
 QSettingsStore::QSettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganisation,
-                                            kSettingsApplication)) {}
+                                            kSettingsApplication)) {
+  KeepWritesWhole();
+}
 
 QSettingsStore::QSettingsStore(const QString& fileName)
-    : settings_(std::make_unique<QSettings>(fileName, QSettings::NativeFormat)) {}
+    : settings_(std::make_unique<QSettings>(fileName, QSettings::NativeFormat)) {
+  KeepWritesWhole();
+}
+
+// Qt writes the file through a temporary one renamed over it, but where no
+// temporary file can be made beside it (a read-only folder) it may fall back
+// to rewriting the file in place, which a crash or a full disk would leave
+// half written. Such a write fails instead; the values stay pending in this
+// object and go out with the next write that succeeds.
+void QSettingsStore::KeepWritesWhole() { settings_->setAtomicSyncRequired(true); }
 
 std::string QSettingsStore::ReadSetting(std::string_view name, std::string_view defaultValue) {
   // Another copy of the program may have written since this one started.

@@ -14,7 +14,7 @@ inline constexpr char kSettingsApplication[] = "Tarvelin";
 
 // The settings in the user's configuration folder
 // (~/.config/Brennick/Tarvelin.conf). Every write goes to disk at once, as a
-// registry write does; a file that cannot be read or written is passed over
+// registry write does, and replaces the file whole or not at all; a file that cannot be read or written is passed over
 // as a damaged registry value is: reads give the defaults.
 class QSettingsStore : public SettingsStore {
  public:
@@ -28,6 +28,8 @@ class QSettingsStore : public SettingsStore {
   QString FileName() const { return settings_->fileName(); }
 
  private:
+  void KeepWritesWhole();
+
   std::unique_ptr<QSettings> settings_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "actions/form_settings.h"
 #include "actions/settings_codec.h"
+#include "actions/store_timer_win32.h"
 #include "actions/type_ahead.h"
 #include "base/message_loop_win32.h"
 #include "base/number_format_win32.h"
@@ -148,6 +149,8 @@ void MainWindow::FormLoad() {
       RestoreActions(list_, deps_.settings);
     }
     listRestored_ = true;
+    storeTimer_ = std::make_unique<Win32StoreTimer>();
+    keeper_ = std::make_unique<ListKeeper>(list_, deps_.settings, *storeTimer_);
   });
 }
 
@@ -208,7 +211,11 @@ void MainWindow::FormQueryUnload() {
   // shows, a log-off during start-up), the list here is not the user's:
   // storing it would wipe theirs.
   Quietly([&] {
-    if (listRestored_) StoreActions(list_, deps_.settings);
+    if (keeper_) {
+      keeper_->StoreNow();
+    } else if (listRestored_) {
+      StoreActions(list_, deps_.settings);
+    }
   });
   Quietly([&] { SetInTray(false); });
   for (int i = 0; i < 3; ++i) {

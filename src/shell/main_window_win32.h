@@ -12,6 +12,7 @@
 
 #include "actions/action_list.h"
 #include "actions/edit_commands.h"
+#include "actions/list_keeper.h"
 #include "base/form1_design.h"
 #include "base/message_box.h"
 #include "base/message_box_win32.h"
@@ -231,6 +232,9 @@ class MainWindow : private ActionListObserver, private EntryControls {
   bool columnsCreated_ = false;
   bool closing_ = false;
   bool listRestored_ = false;  // step 12 done: from then on a close stores the list
+  // Stores the list on every change of rows, from once it is restored.
+  std::unique_ptr<StoreTimer> storeTimer_;
+  std::unique_ptr<ListKeeper> keeper_;
   bool syncingSelection_ = false;
   bool waitCheckPosted_ = false;
   bool checkingWait_ = false;
