@@ -104,9 +104,32 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   add_executable(playback_x11_bench ${PROJECT_SOURCE_DIR}/bench/playback_x11_bench.cpp)
   target_include_directories(playback_x11_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(playback_x11_bench PRIVATE tarvelin_qt)
+  # The list kept stored at 1,000,000 rows: the store against the encode.
+  add_executable(list_store_qt_bench ${PROJECT_SOURCE_DIR}/bench/list_store_qt_bench.cpp)
+  target_include_directories(list_store_qt_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(list_store_qt_bench PRIVATE tarvelin_qt)
 endif()
 
 # The Wayland suites and benchmark: the real program on private headless sway
 # and KWin.
 include(${PROJECT_SOURCE_DIR}/cmake/wayland_tests.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/gnome_tests.cmake)
+
+# The list outlives the program's end: killed, its X server ended (displays of
+# its own), its Wayland compositor ended (under tools/wayland-exec).
+if(TARVELIN_TESTS)
+  add_executable(program_list_kept_linux_test ${PROJECT_SOURCE_DIR}/tests/program_list_kept_linux_test.cpp)
+  target_include_directories(program_list_kept_linux_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(program_list_kept_linux_test PRIVATE tarvelin_core GTest::gtest GTest::gtest_main)
+  add_dependencies(program_list_kept_linux_test tarvelin wayland_input_device)
+  target_compile_definitions(program_list_kept_linux_test PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
+                             TARVELIN_WAYLAND_DEVICE="$<TARGET_FILE:wayland_input_device>")
+  add_test(NAME program_list_kept_x11_test COMMAND program_list_kept_linux_test)
+  set_tests_properties(program_list_kept_x11_test PROPERTIES TIMEOUT 600)
+  foreach(compositor sway kwin)
+    add_test(NAME program_list_kept_wayland_${compositor}_test
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/wayland-exec ${compositor} $<TARGET_FILE:program_list_kept_linux_test>)
+    set_tests_properties(program_list_kept_wayland_${compositor}_test PROPERTIES TIMEOUT 600 ENVIRONMENT
+      "TARVELIN_WAYLAND_DATA_DIRS=${CMAKE_BINARY_DIR}/share;TARVELIN_WAYLAND_TRUSTED=$<TARGET_FILE:wayland_input_device>=org_kde_kwin_fake_input,org_kde_plasma_window_management")
+  endforeach()
+endif()

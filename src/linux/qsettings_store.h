@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QSettings>
+#include <QString>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +16,12 @@ inline constexpr char kSettingsOrganisation[] = "Brennick";
 inline constexpr char kSettingsApplication[] = "Tarvelin";
 
 // The settings in the user's configuration folder
-// (~/.config/Brennick/Tarvelin.conf). Every write goes to disk at once, as a
-// registry write does, and replaces the file whole or not at all; a file that cannot be read or written is passed over
-// as a damaged registry value is: reads give the defaults.
+// (~/.config/Brennick/Tarvelin.conf), in Qt's INI form. Every write goes to
+// disk at once, as a registry write does, and replaces the file whole or not
+// at all: a write that fails (a full disk, a read-only folder) leaves the
+// file as it was and is made again with the next write. A file that cannot
+// be read is passed over as a damaged registry value is: reads give the
+// defaults.
 class QSettingsStore : public SettingsStore {
  public:
   QSettingsStore();
@@ -28,9 +34,22 @@ class QSettingsStore : public SettingsStore {
   QString FileName() const { return settings_->fileName(); }
 
  private:
-  void KeepWritesWhole();
+  using Values = std::map<QString, QString>;
+  std::optional<Values> FileValues();
+  bool WriteFile(const Values& values);
 
   std::unique_ptr<QSettings> settings_;
+  // Written but not yet on disk.
+  Values pending_;
+  // What this store last wrote, while the file is still that one: a long
+  // list is not parsed again for every store.
+  Values written_;
+  qint64 writtenSize_ = -1;
+  qint64 writtenTime_ = -1;
 };
+
+// A setting's line in the INI form Qt reads back as `value` ("Key=value"),
+// byte for byte as Qt writes it for ordinary texts.
+QByteArray IniLine(const QString& key, const QString& value);
 
 }  // namespace tarvelin
