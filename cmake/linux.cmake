@@ -124,11 +124,14 @@ if(TARVELIN_TESTS)
   add_dependencies(program_list_kept_linux_test tarvelin wayland_input_device)
   target_compile_definitions(program_list_kept_linux_test PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>"
                              TARVELIN_WAYLAND_DEVICE="$<TARGET_FILE:wayland_input_device>")
-  add_test(NAME program_list_kept_x11_test COMMAND program_list_kept_linux_test)
+  # Each run ends its own compositor: never one a caller shares with it.
+  add_test(NAME program_list_kept_x11_test COMMAND env -u TARVELIN_WAYLAND_COMPOSITOR
+                                                   $<TARGET_FILE:program_list_kept_linux_test>)
   set_tests_properties(program_list_kept_x11_test PROPERTIES TIMEOUT 600)
   foreach(compositor sway kwin)
     add_test(NAME program_list_kept_wayland_${compositor}_test
-             COMMAND ${PROJECT_SOURCE_DIR}/tools/wayland-exec ${compositor} $<TARGET_FILE:program_list_kept_linux_test>)
+             COMMAND env -u TARVELIN_WAYLAND_READY ${PROJECT_SOURCE_DIR}/tools/wayland-exec ${compositor}
+                     $<TARGET_FILE:program_list_kept_linux_test>)
     set_tests_properties(program_list_kept_wayland_${compositor}_test PROPERTIES TIMEOUT 600 ENVIRONMENT
       "TARVELIN_WAYLAND_DATA_DIRS=${CMAKE_BINARY_DIR}/share;TARVELIN_WAYLAND_TRUSTED=$<TARGET_FILE:wayland_input_device>=org_kde_kwin_fake_input,org_kde_plasma_window_management")
   endforeach()

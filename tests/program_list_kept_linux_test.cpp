@@ -74,15 +74,19 @@ class Xvfb {
       const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (fs::exists(lock) || fs::exists(socket)) continue;
-      pid_ = Spawn({"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                   "/dev/null");
+      pid_ = Spawn({"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                    // Not reset when the check below lets go: a client would find it closed.
+                    "-noreset"},
+                   {}, "/dev/null");
+      display_ = ":" + std::to_string(n);
       if (pid_ > 0 && PollFor([&] { return fs::exists(socket) && kill(pid_, 0) == 0; }, 20)) {
-        display_ = ":" + std::to_string(n);
+        up_ = true;
         if (PollFor([&] { return Shell("DISPLAY=" + display_ + " xdotool getdisplaygeometry") == 0; }, 20)) {
           return true;
         }
       }
       End();
+      display_.clear();
     }
     return false;
   }
@@ -91,13 +95,21 @@ class Xvfb {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       Reap(pid_);
+      // Killed, it leaves its lock and socket behind: only this display's.
+      if (up_) {
+        std::error_code ignored;
+        fs::remove("/tmp/.X" + display_.substr(1) + "-lock", ignored);
+        fs::remove("/tmp/.X11-unix/X" + display_.substr(1), ignored);
+      }
     }
     pid_ = -1;
+    up_ = false;
   }
   const std::string& Display() const { return display_; }
 
  private:
   pid_t pid_ = -1;
+  bool up_ = false;  // its socket was there: the lock is its own
   std::string display_;
 };
 
@@ -204,7 +216,8 @@ void ExpectNextStartShows(const Home& home, const std::vector<Action>& rows) {
   ASSERT_TRUE(display.Start());
   X11Program program(home, display);
   program.Start();
-  ASSERT_TRUE(program.WaitForMainWindow());
+  ASSERT_TRUE(program.WaitForMainWindow())
+      << "on " << display.Display() << ": " << ReadAll(home.Path() / "program.log");
   program.Close();
   EXPECT_EQ(home.StoredRows(), rows);
 }
