@@ -109,4 +109,12 @@ if(TARVELIN_TESTS)
   add_test(NAME outside_win32_test COMMAND outside_win32_test)
   # It uses the pointer, the keyboard and the settings of the whole session.
   set_tests_properties(outside_win32_test PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+
+  # The list outlives a program terminated from outside.
+  add_executable(list_kept_outside_win32_test ${outside}/list_kept_outside_win32_test.cpp)
+  target_link_libraries(list_kept_outside_win32_test PRIVATE tarvelin_outside_driver ${TARVELIN_GTEST_LIBS})
+  target_compile_definitions(list_kept_outside_win32_test PRIVATE TARVELIN_EXE="$<TARGET_FILE:tarvelin>")
+  add_dependencies(list_kept_outside_win32_test tarvelin)
+  add_test(NAME list_kept_outside_win32_test COMMAND list_kept_outside_win32_test)
+  set_tests_properties(list_kept_outside_win32_test PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
