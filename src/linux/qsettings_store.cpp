@@ -17,45 +17,52 @@ bool PlainKey(const QString& key) {
   return true;
 }
 
-bool HexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool HexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool Control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // Written as it is, Qt reads it back unchanged: no quote, backslash, list or
 // comment sign, control character or blank at either end, and no '@' first
-// (Qt's mark of a typed value).
-bool PlainValue(const QString& value) {
-  if (value.isEmpty()) return true;
-  if (value.front() == u' ' || value.back() == u' ' || value.front() == u'@') return false;
-  for (const QChar c : value) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || u == u'"' || u == u'\\' || u == u';' || u == u',' || u == u'=') return false;
+// (Qt's mark of a typed value). Bytes of other characters pass as they are.
+bool PlainValue(std::string_view value) {
+  if (value.empty()) return true;
+  if (value.front() == ' ' || value.back() == ' ' || value.front() == '@') return false;
+  for (const char c : value) {
+    if (Control(static_cast<unsigned char>(c)) || c == '"' || c == '\\' || c == ';' || c == ',' || c == '=') {
+      return false;
+    }
   }
   return true;
 }
 
 }  // namespace
 
-QByteArray IniLine(const QString& key, const QString& value) {
-  QByteArray line = key.toUtf8() + '=';
-  if (PlainValue(value)) return line + value.toUtf8() + '\n';
+void AppendIniLine(QByteArray& out, const QString& key, std::string_view value) {
+  out += key.toUtf8();
+  out += '=';
+  if (PlainValue(value)) {
+    out.append(value.data(), static_cast<qsizetype>(value.size()));
+    out += '\n';
+    return;
+  }
   // Quoted, with escapes Qt's reader undoes; a '@' first is doubled, as Qt
   // does for a text that is not a typed value.
-  line += '"';
-  if (value.startsWith(u'@')) line += '@';
+  out += '"';
+  if (value.front() == '@') out += '@';
   bool afterHex = false;
-  for (const QChar c : value) {
-    const char16_t u = c.unicode();
+  for (const char c : value) {
     // A hex escape takes every hex digit after it: one that follows is
     // escaped too.
-    if (u < 0x20 || u == 0x7F || (afterHex && HexDigit(u))) {
-      line += "\\x" + QByteArray::number(u, 16);
+    if (Control(static_cast<unsigned char>(c)) || (afterHex && HexDigit(c))) {
+      out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16);
       afterHex = true;
       continue;
     }
     afterHex = false;
-    if (u == u'"' || u == u'\\') line += '\\';
-    line += QString(c).toUtf8();
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return line + "\"\n";
+  out += "\"\n";
 }
 
 QSettingsStore::QSettingsStore()
@@ -67,7 +74,7 @@ QSettingsStore::QSettingsStore(const QString& fileName)
 
 std::string QSettingsStore::ReadSetting(std::string_view name, std::string_view defaultValue) {
   // One this store could not write yet is still its value.
-  if (const auto it = pending_.find(Key(name)); it != pending_.end()) return it->second.toStdString();
+  if (const auto it = pending_.find(Key(name)); it != pending_.end()) return it->second;
   // Another copy of the program may have written since this one started.
   settings_->sync();
   const QVariant value = settings_->value(Key(name));
@@ -92,17 +99,17 @@ std::optional<QSettingsStore::Values> QSettingsStore::FileValues() {
   for (const QString& key : settings_->allKeys()) {
     const QVariant value = settings_->value(key);
     if (!PlainKey(key) || value.typeId() != QMetaType::QString) return std::nullopt;
-    values[key] = value.toString();
+    values[key] = value.toString().toStdString();
   }
   return values;
 }
 
 void QSettingsStore::WriteSetting(std::string_view name, std::string_view value) {
-  pending_[Key(name)] = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+  pending_[Key(name)] = std::string(value);
   std::optional<Values> values = FileValues();
   if (!values) {
     // A file edited by hand beyond this store's own form: Qt keeps it all.
-    for (const auto& [key, text] : pending_) settings_->setValue(key, text);
+    for (const auto& [key, text] : pending_) settings_->setValue(key, QString::fromStdString(text));
     settings_->sync();
     if (settings_->status() == QSettings::NoError) pending_.clear();
     writtenSize_ = -1;
@@ -120,8 +127,12 @@ void QSettingsStore::WriteSetting(std::string_view name, std::string_view value)
 // This one checks every byte, and the rename happens only after that.
 bool QSettingsStore::WriteFile(const Values& values) {
   writtenSize_ = -1;
-  QByteArray bytes = "[General]\n";
-  for (const auto& [key, text] : values) bytes += IniLine(key, text);
+  qsizetype size = 16;
+  for (const auto& [key, text] : values) size += key.size() + static_cast<qsizetype>(text.size()) + 4;
+  QByteArray bytes;
+  bytes.reserve(size);
+  bytes += "[General]\n";
+  for (const auto& [key, text] : values) AppendIniLine(bytes, key, text);
   const QString name = FileName();
   if (!QDir().mkpath(QFileInfo(name).absolutePath())) return false;
   QSaveFile file(name);

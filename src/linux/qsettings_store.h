@@ -34,7 +34,8 @@ class QSettingsStore : public SettingsStore {
   QString FileName() const { return settings_->fileName(); }
 
  private:
-  using Values = std::map<QString, QString>;
+  // UTF-8 texts by name.
+  using Values = std::map<QString, std::string>;
   std::optional<Values> FileValues();
   bool WriteFile(const Values& values);
 
@@ -48,8 +49,8 @@ class QSettingsStore : public SettingsStore {
   qint64 writtenTime_ = -1;
 };
 
-// A setting's line in the INI form Qt reads back as `value` ("Key=value"),
-// byte for byte as Qt writes it for ordinary texts.
-QByteArray IniLine(const QString& key, const QString& value);
+// A setting's line in the INI form Qt reads back as the UTF-8 `value`
+// ("Key=value"), byte for byte as Qt writes it for ordinary texts.
+void AppendIniLine(QByteArray& out, const QString& key, std::string_view value);
 
 }  // namespace tarvelin
