@@ -108,6 +108,10 @@ if(TARVELIN_BENCH AND NOT TARVELIN_SANITIZE)
   add_executable(list_store_qt_bench ${PROJECT_SOURCE_DIR}/bench/list_store_qt_bench.cpp)
   target_include_directories(list_store_qt_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(list_store_qt_bench PRIVATE tarvelin_qt)
+  if(TARVELIN_TESTS)
+    # Its figures are not judged; a small run keeps it working.
+    add_test(NAME list_store_qt_bench_smoke COMMAND list_store_qt_bench --smoke)
+  endif()
 endif()
 
 # The Wayland suites and benchmark: the real program on private headless sway

@@ -79,6 +79,9 @@ if(TARVELIN_TESTS)
       target_link_options(${name} PRIVATE -municode)
     endif()
   endforeach()
+  # Its figures are not judged; a small run keeps it working.
+  add_test(NAME list_store_win32_bench_smoke COMMAND list_store_win32_bench --smoke)
+  set_tests_properties(list_store_win32_bench_smoke PROPERTIES TIMEOUT 120)
 endif()
 
 # The outside-in suite: the built tarvelin.exe driven from another process,
