@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_message_box.h"
+#include "actions/list_keeper.h"
+#include "actions/settings_codec.h"
 #include "base/command_runner.h"
+#include "fake_message_box.h"
+#include "fake_settings_store.h"
 #include "player_cases.h"
 
 namespace tarvelin {
@@ -326,6 +329,35 @@ TEST(PlayerTest, QuittingDuringARunEndsItWithoutTouchingTheWindow) {
     EXPECT_EQ(rig.log, Concat({kRunStart, pass, {"remove"}}));
     EXPECT_TRUE(rig.state.quitSeen);
   }
+}
+
+// A run only reads the rows: it leaves the stored list alone, and an edit
+// made during it is stored as any other.
+TEST(PlayerTest, ARunStoresNothingAndAnEditDuringItIsStored) {
+  struct Timer : StoreTimer {
+    std::function<void()> due;
+    void Start(std::chrono::milliseconds, std::function<void()> call) override { due = std::move(call); }
+    void Stop() override { due = nullptr; }
+  } timer;
+  Rig rig;
+  rig.list.Append({{"1", "1", "1", "Single Click"}, {"2", "2", "2", "No Action"}});
+  FakeSettingsStore settings;
+  ListKeeper keeper(rig.list, settings, timer);
+  rig.StopAt("wait 2", 2);
+  rig.player.PushButton5_Click();
+  EXPECT_FALSE(timer.due);
+  EXPECT_TRUE(settings.writes.empty());
+
+  rig.state.stopRequested = false;
+  rig.onEvent = [&](const std::string& e) {
+    if (e == "wait 1" && rig.list.Count() == 2) rig.list.Append({"3", "3", "3", "No Action"});
+    // The store comes from the run's own yields and waits.
+    if (e.rfind("wait", 0) == 0 && timer.due) std::exchange(timer.due, nullptr)();
+    if (e == "wait 3") rig.state.stopRequested = true;
+  };
+  rig.player.PushButton5_Click();
+  ASSERT_EQ(settings.writes.size(), 1u);
+  EXPECT_EQ(settings.writes[0].second, EncodeActions(rig.list.Rows()));
 }
 
 }  // namespace
