@@ -12,8 +12,8 @@ namespace {
 // above the primary (negative origin), odd sizes, the largest virtual screen.
 TEST(AbsoluteMove, EveryPixelOfTheVirtualScreenIsReachedExactly) {
   const VirtualScreen layouts[] = {
-      {0, 0, 1280, 1024},     {0, 0, 1920, 1080},     {-1920, 0, 3840, 1080}, {-1280, -1024, 2560, 2048},
-      {0, -600, 2880, 1680},  {-2560, -337, 4480, 1777}, {0, 0, 1, 1},          {0, 0, 3, 65536},
+      {0, 0, 1280, 1024},     {0, 0, 1920, 1080},        {-1920, 0, 3840, 1080}, {-1280, -1024, 2560, 2048},
+      {0, -600, 2880, 1680},  {-2560, -337, 4480, 1777}, {0, 0, 1, 1},           {0, 0, 3, 65536},
       {-32768, -7, 65536, 7},
   };
   for (const VirtualScreen& s : layouts) {
@@ -42,8 +42,11 @@ TEST(AbsoluteMove, PositionsOffTheVirtualScreenGoToItsNearestEdge) {
   struct Case {
     std::int32_t x, y, px, py;
   } const cases[] = {
-      {-5000, 0, -1920, 0},          {5000, 0, 1919, 0},         {0, -201, 0, -200},
-      {0, 1080, 0, 1079},            {INT32_MIN, INT32_MAX, -1920, 1079},
+      {-5000, 0, -1920, 0},
+      {5000, 0, 1919, 0},
+      {0, -201, 0, -200},
+      {0, 1080, 0, 1079},
+      {INT32_MIN, INT32_MAX, -1920, 1079},
       {INT32_MAX, INT32_MIN, 1919, -200},
   };
   for (const Case& c : cases) {

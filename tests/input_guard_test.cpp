@@ -75,8 +75,8 @@ TEST(GuardedMouse, OnTheUsersDesktopMovesAndClicksPassStraightThrough) {
   rig.mouse.MoveMouse(-35, 5000);
   rig.mouse.SingleClick();
   rig.mouse.DoubleClick();
-  EXPECT_EQ(rig.log, (Log{"refresh", "desktop user", "move -35,5000", "desktop user", "click", "desktop user",
-                          "double"}));
+  EXPECT_EQ(rig.log,
+            (Log{"refresh", "desktop user", "move -35,5000", "desktop user", "click", "desktop user", "double"}));
   EXPECT_TRUE(rig.boxes.shown.empty());
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "fake_message_box.h"
 #include "playback/absolute_move.h"
 #include "playback/input_session_win32.h"
@@ -14,8 +16,6 @@
 #include "playback/player.h"
 #include "playback/player_win32.h"
 #include "playback/wait_win32.h"
-#include "base/message_loop_win32.h"
-#include "base/text_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {
@@ -371,6 +371,8 @@ struct FakeMouseSystem {
   bool cursorFollows = true;  // the pointer lands where the move event says
   UINT sendResult = 1;
   DWORD lastError = 0;
+  ULONGLONG ticks = 1000;
+  int layoutReads = 0;
 
   MouseSystem System() {
     return MouseSystem{
@@ -393,7 +395,7 @@ struct FakeMouseSystem {
         },
         [this](int index) {
           switch (index) {
-            case SM_XVIRTUALSCREEN: return static_cast<int>(screen.left);
+            case SM_XVIRTUALSCREEN: ++layoutReads; return static_cast<int>(screen.left);
             case SM_YVIRTUALSCREEN: return static_cast<int>(screen.top);
             case SM_CXVIRTUALSCREEN: return static_cast<int>(screen.width);
             case SM_CYVIRTUALSCREEN: return static_cast<int>(screen.height);
@@ -402,6 +404,7 @@ struct FakeMouseSystem {
           }
         },
         [this] { return lastError; },
+        [this] { return ticks; },
     };
   }
 };
@@ -411,10 +414,14 @@ TEST(PlaybackWin32, TheMoveIsOneAbsoluteEventOverTheVirtualScreenLandingOnThePix
     VirtualScreen screen;
     POINT to;
   } const cases[] = {
-      {{0, 0, 1280, 1024}, {0, 0}},           {{0, 0, 1280, 1024}, {1279, 1023}},
-      {{0, 0, 1280, 1024}, {641, 333}},       {{-1920, 0, 3840, 1080}, {-35, 200}},
-      {{-1920, 0, 3840, 1080}, {-1920, 1079}}, {{-1280, -1024, 2560, 2048}, {-1, -1}},
-      {{0, -600, 2880, 1680}, {2879, -600}},  {{-2560, -337, 4480, 1777}, {1234, 1439}},
+      {{0, 0, 1280, 1024}, {0, 0}},
+      {{0, 0, 1280, 1024}, {1279, 1023}},
+      {{0, 0, 1280, 1024}, {641, 333}},
+      {{-1920, 0, 3840, 1080}, {-35, 200}},
+      {{-1920, 0, 3840, 1080}, {-1920, 1079}},
+      {{-1280, -1024, 2560, 2048}, {-1, -1}},
+      {{0, -600, 2880, 1680}, {2879, -600}},
+      {{-2560, -337, 4480, 1777}, {1234, 1439}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screen.left << "," << c.screen.top << " " << c.to.x << "," << c.to.y);
@@ -445,6 +452,27 @@ TEST(PlaybackWin32, AMoveThatMissesThePixelIsPutThereWithCoordinatesUnchanged) {
     EXPECT_EQ(system.setCursor[0].x, to.x);
     EXPECT_EQ(system.setCursor[0].y, to.y);
   }
+}
+
+TEST(PlaybackWin32, TheLayoutIsReadAgainAfterAWhileOrWhenAMoveMissed) {
+  FakeMouseSystem system;
+  Win32Mouse mouse(system.System());
+  mouse.MoveMouse(10, 10);
+  mouse.MoveMouse(20, 20);
+  EXPECT_EQ(system.layoutReads, 1);
+  // A monitor added left of the primary one: the old layout's event misses.
+  system.screen = {-1920, 0, 3200, 1024};
+  system.ticks += 10;
+  mouse.MoveMouse(-35, 200);
+  ASSERT_EQ(system.setCursor.size(), 1u);
+  EXPECT_EQ(system.setCursor[0].x, -35);
+  mouse.MoveMouse(-40, 200);
+  EXPECT_EQ(system.layoutReads, 2);
+  EXPECT_EQ(system.cursor.x, -40) << "the new layout's event lands";
+  EXPECT_EQ(system.setCursor.size(), 1u);
+  system.ticks += kScreenLayoutHoldMilliseconds;
+  mouse.MoveMouse(0, 0);
+  EXPECT_EQ(system.layoutReads, 3);
 }
 
 TEST(PlaybackWin32, AClickIsOneCallOfPrimaryButtonTransitionsReadAtEachClick) {
@@ -548,8 +576,9 @@ TEST(PlaybackWin32, TheRealMoveArrivesAsAnInjectedMoveAndThePointerReadsBackExac
   Win32Mouse mouse(system);
   const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const POINT spots[] = {{left + 1, top + 1},         {left + 333, top + 77},  {left + width / 2, top + height / 2},
-                         {left + width - 2, top + 5}, {left + 3, top + height - 2}, {left + 641, top + 513}};
+  const POINT spots[] = {
+      {left + 1, top + 1},         {left + 333, top + 77},       {left + width / 2, top + height / 2},
+      {left + width - 2, top + 5}, {left + 3, top + height - 2}, {left + 641, top + 513}};
   for (POINT spot : spots) {
     SCOPED_TRACE(testing::Message() << spot.x << "," << spot.y);
     hook.events.clear();
@@ -590,8 +619,8 @@ TEST(PlaybackWin32, WithTheButtonsSwappedTheClicksArePhysicalRightButtonEvents) 
       EXPECT_EQ(e.at.x, 250);
       EXPECT_EQ(e.at.y, 260);
     }
-    const std::vector<WPARAM> expected = swap ? std::vector<WPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP}
-                                              : std::vector<WPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP};
+    const std::vector<WPARAM> expected =
+        swap ? std::vector<WPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP} : std::vector<WPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP};
     EXPECT_EQ(buttons, expected);
   }
   SystemParametersInfoW(SPI_SETMOUSEBUTTONSWAP, wasSwapped, nullptr, 0);

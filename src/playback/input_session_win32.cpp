@@ -47,7 +47,11 @@ std::wstring InputDesktopName() {
   return DesktopName(input.Get());
 }
 
-std::wstring ThreadDesktopName() { return DesktopName(GetThreadDesktop(GetCurrentThreadId())); }
+std::wstring ThreadDesktopName() {
+  // The user-interface thread's desktop is set once, at its first window.
+  static const std::wstring name = DesktopName(GetThreadDesktop(GetCurrentThreadId()));
+  return name;
+}
 
 IntegrityRead ProcessIntegrity(DWORD processId, std::uint32_t& level) {
   KernelObjectHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
@@ -67,8 +71,14 @@ std::uint32_t OwnIntegrity() {
 // Input goes to the user's desktop when the desktop that takes input can be
 // opened and is the one this program's windows are on.
 bool Win32InputSession::UserInputDesktop() {
+  const ULONGLONG now = GetTickCount64();
+  if (userDesktopSeen_ && !mouse_.LastInputRefused() && now - userDesktopSeenAt_ < kUserDesktopHoldMilliseconds) {
+    return true;
+  }
   const std::wstring input = InputDesktopName();
-  return !input.empty() && input == ThreadDesktopName();
+  userDesktopSeen_ = !input.empty() && input == ThreadDesktopName();
+  userDesktopSeenAt_ = now;
+  return userDesktopSeen_;
 }
 
 bool Win32InputSession::SpotMorePrivileged(std::int32_t x, std::int32_t y) {

@@ -9,6 +9,9 @@
 
 namespace tarvelin {
 
+// How long a look at the input desktop holds when it found the user's.
+inline constexpr ULONGLONG kUserDesktopHoldMilliseconds = 100;
+
 // The name of the desktop that takes input now, empty when it cannot be
 // opened (a locked screen, an elevation prompt, a disconnected session), and
 // that of this thread's desktop.
@@ -31,6 +34,10 @@ class Win32InputSession : public InputSession {
 
  private:
   const Win32Mouse& mouse_;
+  // The user's desktop, once seen, is taken as still there for a short while:
+  // input sent meanwhile to a desktop that went is refused, which is noticed.
+  ULONGLONG userDesktopSeenAt_ = 0;
+  bool userDesktopSeen_ = false;
   // The last process asked about, as most rows go to the same one.
   DWORD lastProcess_ = 0;
   bool lastMorePrivileged_ = false;

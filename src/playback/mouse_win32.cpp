@@ -1,7 +1,5 @@
 #include "playback/mouse_win32.h"
 
-#include "playback/absolute_move.h"
-
 namespace tarvelin {
 
 MouseSystem SystemMouse() {
@@ -11,6 +9,7 @@ MouseSystem SystemMouse() {
       [](POINT* point) { return ::GetCursorPos(point); },
       [](int index) { return ::GetSystemMetrics(index); },
       [] { return ::GetLastError(); },
+      [] { return ::GetTickCount64(); },
   };
 }
 
@@ -18,10 +17,7 @@ MouseSystem SystemMouse() {
 // SetCursorPos never does. VIRTUALDESK maps the coordinates over every
 // monitor, those left of or above the primary one included.
 void Win32Mouse::MoveMouse(std::int32_t x, std::int32_t y) {
-  const VirtualScreen screen{system_.getSystemMetrics(SM_XVIRTUALSCREEN), system_.getSystemMetrics(SM_YVIRTUALSCREEN),
-                             system_.getSystemMetrics(SM_CXVIRTUALSCREEN),
-                             system_.getSystemMetrics(SM_CYVIRTUALSCREEN)};
-  const AbsoluteInput to = ToAbsoluteInput(x, y, screen);
+  const AbsoluteInput to = ToAbsoluteInput(x, y, Screen());
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dx = to.dx;
@@ -34,7 +30,24 @@ void Win32Mouse::MoveMouse(std::int32_t x, std::int32_t y) {
   // not land on the pixel asked, it is put there as before, coordinates
   // unchanged, and the system keeps it on a screen.
   POINT now{};
-  if (!system_.getCursorPos(&now) || now.x != x || now.y != y) system_.setCursorPos(x, y);
+  if (!system_.getCursorPos(&now) || now.x != x || now.y != y) {
+    system_.setCursorPos(x, y);
+    screenRead_ = false;
+  }
+}
+
+// Asking for the layout costs a trip to the display driver under Wine, a
+// tenth of a bare action's time; it is asked again after a while or after a
+// move that missed.
+VirtualScreen Win32Mouse::Screen() {
+  const ULONGLONG now = system_.tickCount();
+  if (!screenRead_ || now - screenReadAt_ >= kScreenLayoutHoldMilliseconds) {
+    screen_ = {system_.getSystemMetrics(SM_XVIRTUALSCREEN), system_.getSystemMetrics(SM_YVIRTUALSCREEN),
+               system_.getSystemMetrics(SM_CXVIRTUALSCREEN), system_.getSystemMetrics(SM_CYVIRTUALSCREEN)};
+    screenRead_ = true;
+    screenReadAt_ = now;
+  }
+  return screen_;
 }
 
 void Win32Mouse::Click(int clicks) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "playback/absolute_move.h"
 #include "playback/player.h"
 
 namespace tarvelin {
@@ -15,7 +16,12 @@ struct MouseSystem {
   std::function<BOOL(POINT* point)> getCursorPos;
   std::function<int(int index)> getSystemMetrics;
   std::function<DWORD()> getLastError;
+  std::function<ULONGLONG()> tickCount;
 };
+
+// How long the virtual screen's layout is taken as read: a change of
+// monitors meanwhile is caught by the read-back after the move.
+inline constexpr ULONGLONG kScreenLayoutHoldMilliseconds = 1000;
 MouseSystem SystemMouse();
 
 // Moves the pointer with an absolute input event over the virtual screen and
@@ -37,9 +43,13 @@ class Win32Mouse : public Mouse {
  private:
   void Click(int clicks);
   void Send(INPUT* inputs, UINT count);
+  VirtualScreen Screen();
 
   MouseSystem system_;
   bool refused_ = false;
+  VirtualScreen screen_;
+  ULONGLONG screenReadAt_ = 0;
+  bool screenRead_ = false;
 };
 
 }  // namespace tarvelin

@@ -426,10 +426,13 @@ TEST_F(Outside, ARunMovesByInputEventsAndClicksWithTheUsersPrimaryButton) {
   // as the run lives inside the click.
   ASSERT_TRUE(PostMessageW(startButton_, BM_CLICK, 0, 0));
   const std::vector<WPARAM> click{WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP};
-  ASSERT_TRUE(PollUntil([&] {
-    const std::vector<WPARAM> first = hook.InjectedAt(kFirstSpot, true);
-    return first.size() >= 6 && !hook.InjectedAt(kSecondSpot, true).empty();
-  }, 30, 0.05)) << hook.Events().size() << " mouse events seen";
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        const std::vector<WPARAM> first = hook.InjectedAt(kFirstSpot, true);
+        return first.size() >= 6 && !hook.InjectedAt(kSecondSpot, true).empty();
+      },
+      30, 0.05))
+      << hook.Events().size() << " mouse events seen";
   PressChord({VK_CONTROL, VK_MENU, 'S'});
   ASSERT_TRUE(PollUntil([&] { return RunEnded(); })) << "Ctrl+Alt+S did not end the run";
 
