@@ -185,6 +185,63 @@ TEST(GuardedMouse, AStopWhileTheBoxShowsLeavesThePointerAlone) {
   EXPECT_EQ(rig.log, (Log{"refresh", "desktop user"}));
 }
 
+// The whole run with the guard in: a lock during the run pauses it without
+// moving or clicking; when the user is back the rows play on; a Stop during
+// the pause ends the run as any stop does.
+struct RunRig : Rig, PlayerWindow, KeyboardHook {
+  ActionList list;
+  Player player{list, PlayerPorts{*this, mouse, *this, *this, boxes}, NumberFormat{}, state};
+  std::string caption{kStartRunningCaption};
+
+  std::string Button5Caption() override { return caption; }
+  void SetButton5Caption(std::string_view text) override { caption = text; }
+  void Minimize() override { log.push_back("minimize"); }
+  void MakeVisible() override { log.push_back("visible"); }
+  void SetFocus() override { log.push_back("focus"); }
+  void ClearHiddenInTray() override {}
+  void InstallKeyboardHook() override { log.push_back("install"); }
+  void RemoveKeyboardHook() override { log.push_back("remove"); }
+  bool WaitSeconds(double seconds) override {
+    if (seconds == kPausedPollSeconds) return Rig::WaitSeconds(seconds);
+    log.push_back("row wait");
+    if (onWait) onWait(++waits);
+    return true;
+  }
+};
+
+TEST(GuardedMouse, ARunPausesWhileTheUserIsAwayAndAStopStillEndsIt) {
+  struct Case {
+    const char* name;
+    std::deque<bool> desktop;
+    int stopAtWait;
+    Log expected;
+  } const cases[] = {
+      {"locked after the first row, back two polls later",
+       {true, true, false, false, true},
+       4,
+       {"minimize", "install",      "refresh",      "desktop user", "move 1,1",     "desktop user", "click",
+        "row wait", "refresh",      "desktop away", "wait",         "desktop away", "wait",         "desktop user",
+        "move 1,1", "desktop user", "click",        "row wait",     "visible",      "focus",        "remove"}},
+      {"locked all along, then Stop",
+       {false},
+       2,
+       {"minimize", "install", "refresh", "desktop away", "wait", "desktop away", "wait", "visible", "focus",
+        "remove"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRig rig;
+    rig.list.Append({"1", "1", "0.5", "Single Click"});
+    rig.desktop = c.desktop;
+    rig.onWait = [&](int wait) {
+      if (wait == c.stopAtWait) rig.state.stopRequested = true;
+    };
+    rig.player.PushButton5_Click();
+    EXPECT_EQ(rig.log, c.expected);
+    EXPECT_EQ(rig.caption, kStartRunningCaption);
+  }
+}
+
 TEST(GuardedMouse, MorePrivilegedFromIntegrityLevels) {
   constexpr std::uint32_t kMedium = 0x2000, kHigh = 0x3000, kSystem = 0x4000, kLow = 0x1000;
   struct Case {
