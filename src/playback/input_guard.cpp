@@ -33,7 +33,7 @@ bool GuardedMouse::AwaitUserDesktop(bool refused, bool& paused) {
 
 void GuardedMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   // Windows removes a low-level hook that once took too long, and says
-  // nothing; putting it back at every row keeps Ctrl+S alive.
+  // nothing; offering to put it back at every row keeps Ctrl+S alive.
   session_.RefreshStopKey();
   bool paused = false;
   if (!AwaitUserDesktop(false, paused)) return;

@@ -40,7 +40,8 @@ bool MorePrivileged(IntegrityRead read, std::uint32_t theirs, std::uint32_t ours
 // The run's mouse on a desktop the user may leave: while the input desktop is
 // not the user's it moves and clicks nothing and waits for the user to come
 // back (a stop still ends the wait); a spot over a more privileged window is
-// said once a run; the stop key's hook is put back at every row.
+// said once a run; the stop key's hook is offered to be put back at every
+// row.
 class GuardedMouse : public Mouse {
  public:
   GuardedMouse(Mouse& inner, InputSession& session, Waiter& waiter, MessageBoxPort& boxes, PlaybackState& state)

@@ -25,8 +25,8 @@ inline constexpr ULONGLONG kScreenLayoutHoldMilliseconds = 1000;
 MouseSystem SystemMouse();
 
 // Moves the pointer with an absolute input event over the virtual screen and
-// clicks the primary button wherever the pointer is, each click's presses
-// and releases in one call.
+// clicks the primary button wherever the pointer is, all the presses and
+// releases of a single or double click in one call.
 class Win32Mouse : public Mouse {
  public:
   Win32Mouse() : Win32Mouse(SystemMouse()) {}
