@@ -3,8 +3,10 @@
 //   CPU      one row, wait 1 s, a 10 s run: CPU share of one core, against the
 //            busy wait that polls the time of day and yields without sleeping
 //   accuracy 200 waits of 20 ms: overshoot, against the same busy wait
-//   speed    rows with wait 0 and single clicks: actions per second, against a
-//            bare loop making the same Windows calls
+//   speed    rows with wait 0 and single clicks through the run's mouse as
+//            Form1 has it (the desktop and spot checks included): actions
+//            per second, against a bare loop of the same input calls (the
+//            move, its read-back, the button setting, the click)
 //   hot key  Ctrl+S by SendInput to the end of a run whose waits are 0
 #include <windows.h>
 
@@ -13,6 +15,8 @@
 #include "base/message_loop_win32.h"
 #include "bench_clock_win32.h"
 #include "bench_support.h"
+#include "playback/input_guard.h"
+#include "playback/input_session_win32.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/mouse_win32.h"
 #include "playback/player.h"
@@ -59,14 +63,22 @@ double BareActionsPerSecond(int actions) {
   WaitSeconds(0.2);
   InstallKeyboardHook();
   const double start = NowSeconds();
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   for (int i = 0; i < actions; ++i) {
-    SetCursorPos(kSpeedPoints[i % 3][0], kSpeedPoints[i % 3][1]);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof(INPUT));
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof(INPUT));
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = static_cast<LONG>((kSpeedPoints[i % 3][0] * 65536LL + width - 1) / width);
+    move.mi.dy = static_cast<LONG>((kSpeedPoints[i % 3][1] * 65536LL + height - 1) / height);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    SendInput(1, &move, sizeof(INPUT));
+    POINT landed;
+    GetCursorPos(&landed);
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    INPUT click[2]{};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
     PumpPendingMessages();
   }
   const double rate = actions / (NowSeconds() - start);
@@ -77,7 +89,13 @@ double BareActionsPerSecond(int actions) {
 int Main() {
   HWND target = ClickTarget();
   WaitSeconds(0.3);
-  Win32Mouse mouse;
+  Win32Mouse systemMouse;
+  Win32InputSession session(systemMouse);
+  Win32Waiter waiter;
+  struct NoBoxes : MessageBoxPort {
+    void Show(std::string_view, std::string_view, MessageIcon) override {}
+  } boxes;
+  GuardedMouse mouse(systemMouse, session, waiter, boxes, SharedPlaybackState());
   Win32KeyboardHook hook;
   PrintTableHead();
   PrintCpuRows(kWin32Bench, 10, mouse, hook);

@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "fake_message_box.h"
 #include "fake_settings_store.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/player.h"
 #include "playback/wait_win32.h"
 #include "shell/main_window_win32.h"
-#include "base/message_loop_win32.h"
-#include "base/text_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {
@@ -182,6 +182,39 @@ TEST(Form1PlaybackWin32, EmptyingTheListDuringARunEndsItWithoutAClickAndBringsTh
     HWND focus = GetFocus();
     EXPECT_TRUE(focus == rig.form->Hwnd() || IsChild(rig.form->Hwnd(), focus));
   }
+}
+
+// Form1's run goes through the guarded mouse: after half a second of a run
+// the hook is put back, and Ctrl+Alt+S typed into another window arrives as
+// the run's hot key and brings Form1 back in front.
+TEST(Form1PlaybackWin32, ALongRunPutsTheHookBackAndCtrlAltSEndsItThroughTheHotKey) {
+  Form1Rig rig;
+  ClickTarget target;
+  const POINT spot{ClickTarget::kPlace.left + 10, ClickTarget::kPlace.top + 10};
+  rig.list.Append({std::to_string(spot.x), std::to_string(spot.y), "0.1", "No Action"});
+  const unsigned before = KeyboardHookInstallations();
+  bool putBack = false, registered = false;
+  // Looks every 100 ms (hiding the window can take Wine a second or two).
+  std::function<void()> look = [&] {
+    if (KeyboardHookInstallations() < before + 2) {
+      Later(100, look);
+      return;
+    }
+    putBack = true;
+    registered = StopHotKeyRegistered();
+    SetForegroundWindow(target.Hwnd());
+    PressChord({VK_CONTROL, VK_MENU, 'S'});
+  };
+  Later(100, look);
+  const UINT_PTR safety = SetTimer(nullptr, 0, 20000, StopRunaway);
+  rig.ClickPushButton5();
+  KillTimer(nullptr, safety);
+  EXPECT_TRUE(putBack) << "installed at the start and put back at least once";
+  EXPECT_TRUE(registered);
+  EXPECT_TRUE(StopHotKeySeen());
+  EXPECT_FALSE(StopHotKeyRegistered());
+  EXPECT_EQ(GetForegroundWindow(), rig.form->Hwnd());
+  EXPECT_TRUE(rig.boxes.shown.empty()) << "an ordinary window at the spot";
 }
 
 TEST(Form1PlaybackWin32, ClosingDuringARunEndsTheRunAndRemovesTheHook) {

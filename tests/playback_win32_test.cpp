@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "base/message_loop_win32.h"
+#include "base/text_win32.h"
 #include "fake_message_box.h"
+#include "playback/absolute_move.h"
+#include "playback/input_session_win32.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/mouse_win32.h"
 #include "playback/player.h"
 #include "playback/player_win32.h"
 #include "playback/wait_win32.h"
-#include "base/message_loop_win32.h"
-#include "base/text_win32.h"
 #include "win32_test_support.h"
 
 namespace tarvelin {
@@ -228,16 +230,19 @@ TEST(PlaybackWin32, WhileRunningTheFormIsHiddenAndTheHookIsIn) {
   EXPECT_FALSE(KeyboardHookInstalled());
 }
 
-// Keys go to a window of their own, standing in for another program.
+// Keys go to a window of their own, standing in for another program. The
+// hook swallows nothing; Ctrl+Alt+S is the run's hot key as well, and a hot
+// key is the system's to deliver: it goes to this program, not to the window.
 TEST(PlaybackWin32, TheHotKeyStopsARunAndTheKeysStillReachTheFocusedWindow) {
   struct Case {
     const char* name;
     std::initializer_list<WORD> keys;
     bool stops;
+    bool reaches;
   } const cases[] = {
-      {"Ctrl+S", {VK_CONTROL, 'S'}, true},        {"Ctrl+Alt+S", {VK_CONTROL, VK_MENU, 'S'}, true},
-      {"right Ctrl+S", {VK_RCONTROL, 'S'}, true}, {"S alone", {'S'}, false},
-      {"Alt+S", {VK_MENU, 'S'}, false},
+      {"Ctrl+S", {VK_CONTROL, 'S'}, true, true},        {"Ctrl+Alt+S", {VK_CONTROL, VK_MENU, 'S'}, true, false},
+      {"right Ctrl+S", {VK_RCONTROL, 'S'}, true, true}, {"S alone", {'S'}, false, true},
+      {"Alt+S", {VK_MENU, 'S'}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,7 +270,7 @@ TEST(PlaybackWin32, TheHotKeyStopsARunAndTheKeysStillReachTheFocusedWindow) {
     for (const TestWindow::Seen& s : other.seen) {
       if ((s.message == WM_KEYDOWN || s.message == WM_SYSKEYDOWN) && s.wParam == 'S') sawS = true;
     }
-    EXPECT_TRUE(sawS);  // never swallowed
+    EXPECT_EQ(sawS, c.reaches);
   }
 }
 
@@ -356,42 +361,341 @@ TEST(PlaybackWin32, WaitSecondsStopsAtWmQuitAndLeavesItForTheOuterLoop) {
   EXPECT_EQ(msg.wParam, 3u);
 }
 
-TEST(PlaybackWin32, MouseInjectsOnlyLeftButtonTransitionsAndPassesCoordinatesOn) {
-  std::vector<std::pair<int, int>> moves;
-  std::vector<INPUT> inputs;
-  std::vector<UINT> counts;
-  Win32Mouse mouse(
-      [&](int x, int y) {
-        moves.push_back({x, y});
-        return TRUE;
-      },
-      [&](UINT count, INPUT* in, int size) {
-        EXPECT_EQ(size, static_cast<int>(sizeof(INPUT)));
-        counts.push_back(count);
-        inputs.insert(inputs.end(), in, in + count);
-        return count;
-      });
-  mouse.MoveMouse(-35, 5000);
-  mouse.MoveMouse(INT32_MIN, INT32_MAX);
-  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{-35, 5000}, {INT32_MIN, INT32_MAX}}));
-  EXPECT_TRUE(inputs.empty());
+// The mouse's calls, recorded; the system's answers, scripted.
+struct FakeMouseSystem {
+  std::vector<std::vector<INPUT>> sent;
+  std::vector<POINT> setCursor;
+  VirtualScreen screen{0, 0, 1280, 1024};
+  bool swapped = false;
+  POINT cursor{};
+  bool cursorFollows = true;  // the pointer lands where the move event says
+  UINT sendResult = 1;
+  DWORD lastError = 0;
+  ULONGLONG ticks = 1000;
+  int layoutReads = 0;
 
+  MouseSystem System() {
+    return MouseSystem{
+        [this](UINT count, INPUT* in, int size) {
+          EXPECT_EQ(size, static_cast<int>(sizeof(INPUT)));
+          sent.emplace_back(in, in + count);
+          if (cursorFollows && count == 1 && (in[0].mi.dwFlags & MOUSEEVENTF_ABSOLUTE)) {
+            cursor = {AbsoluteToPixel(in[0].mi.dx, screen.left, screen.width),
+                      AbsoluteToPixel(in[0].mi.dy, screen.top, screen.height)};
+          }
+          return sendResult == 1 ? count : sendResult;
+        },
+        [this](int x, int y) {
+          setCursor.push_back({x, y});
+          return TRUE;
+        },
+        [this](POINT* p) {
+          *p = cursor;
+          return TRUE;
+        },
+        [this](int index) {
+          switch (index) {
+            case SM_XVIRTUALSCREEN: ++layoutReads; return static_cast<int>(screen.left);
+            case SM_YVIRTUALSCREEN: return static_cast<int>(screen.top);
+            case SM_CXVIRTUALSCREEN: return static_cast<int>(screen.width);
+            case SM_CYVIRTUALSCREEN: return static_cast<int>(screen.height);
+            case SM_SWAPBUTTON: return swapped ? 1 : 0;
+            default: return 0;
+          }
+        },
+        [this] { return lastError; },
+        [this] { return ticks; },
+    };
+  }
+};
+
+TEST(PlaybackWin32, TheMoveIsOneAbsoluteEventOverTheVirtualScreenLandingOnThePixel) {
+  struct Case {
+    VirtualScreen screen;
+    POINT to;
+  } const cases[] = {
+      {{0, 0, 1280, 1024}, {0, 0}},
+      {{0, 0, 1280, 1024}, {1279, 1023}},
+      {{0, 0, 1280, 1024}, {641, 333}},
+      {{-1920, 0, 3840, 1080}, {-35, 200}},
+      {{-1920, 0, 3840, 1080}, {-1920, 1079}},
+      {{-1280, -1024, 2560, 2048}, {-1, -1}},
+      {{0, -600, 2880, 1680}, {2879, -600}},
+      {{-2560, -337, 4480, 1777}, {1234, 1439}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.left << "," << c.screen.top << " " << c.to.x << "," << c.to.y);
+    FakeMouseSystem system;
+    system.screen = c.screen;
+    Win32Mouse mouse(system.System());
+    mouse.MoveMouse(c.to.x, c.to.y);
+    ASSERT_EQ(system.sent.size(), 1u);
+    ASSERT_EQ(system.sent[0].size(), 1u);
+    const INPUT& move = system.sent[0][0];
+    EXPECT_EQ(move.type, static_cast<DWORD>(INPUT_MOUSE));
+    EXPECT_EQ(move.mi.dwFlags, static_cast<DWORD>(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK));
+    EXPECT_EQ(system.cursor.x, c.to.x);
+    EXPECT_EQ(system.cursor.y, c.to.y);
+    EXPECT_TRUE(system.setCursor.empty()) << "the event alone lands on the pixel";
+    EXPECT_FALSE(mouse.LastInputRefused());
+  }
+}
+
+TEST(PlaybackWin32, AMoveThatMissesThePixelIsPutThereWithCoordinatesUnchanged) {
+  for (POINT to : {POINT{-35, 5000}, POINT{INT32_MIN, INT32_MAX}, POINT{100, 100}}) {
+    SCOPED_TRACE(testing::Message() << to.x << "," << to.y);
+    FakeMouseSystem system;
+    system.cursorFollows = to.x != 100;  // off the screen, or a system mapping otherwise than documented
+    Win32Mouse mouse(system.System());
+    mouse.MoveMouse(to.x, to.y);
+    ASSERT_EQ(system.setCursor.size(), 1u);
+    EXPECT_EQ(system.setCursor[0].x, to.x);
+    EXPECT_EQ(system.setCursor[0].y, to.y);
+  }
+}
+
+TEST(PlaybackWin32, TheLayoutIsReadAgainAfterAWhileOrWhenAMoveMissed) {
+  FakeMouseSystem system;
+  Win32Mouse mouse(system.System());
+  mouse.MoveMouse(10, 10);
+  mouse.MoveMouse(20, 20);
+  EXPECT_EQ(system.layoutReads, 1);
+  // A monitor added left of the primary one: the old layout's event misses.
+  system.screen = {-1920, 0, 3200, 1024};
+  system.ticks += 10;
+  mouse.MoveMouse(-35, 200);
+  ASSERT_EQ(system.setCursor.size(), 1u);
+  EXPECT_EQ(system.setCursor[0].x, -35);
+  mouse.MoveMouse(-40, 200);
+  EXPECT_EQ(system.layoutReads, 2);
+  EXPECT_EQ(system.cursor.x, -40) << "the new layout's event lands";
+  EXPECT_EQ(system.setCursor.size(), 1u);
+  system.ticks += kScreenLayoutHoldMilliseconds;
+  mouse.MoveMouse(0, 0);
+  EXPECT_EQ(system.layoutReads, 3);
+}
+
+TEST(PlaybackWin32, AClickIsOneCallOfPrimaryButtonTransitionsReadAtEachClick) {
+  FakeMouseSystem system;
+  Win32Mouse mouse(system.System());
+  const DWORD ld = MOUSEEVENTF_LEFTDOWN, lu = MOUSEEVENTF_LEFTUP;
+  const DWORD rd = MOUSEEVENTF_RIGHTDOWN, ru = MOUSEEVENTF_RIGHTUP;
+  mouse.SingleClick();
+  system.swapped = true;  // the user swaps the buttons during a run
   mouse.SingleClick();
   mouse.DoubleClick();
-  const DWORD down = MOUSEEVENTF_LEFTDOWN, up = MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(inputs.size(), 6u);
-  const DWORD expected[] = {down, up, down, up, down, up};
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(counts[i], 1u);
-    EXPECT_EQ(inputs[i].type, static_cast<DWORD>(INPUT_MOUSE));
-    EXPECT_EQ(inputs[i].mi.dwFlags, expected[i]);
-    EXPECT_EQ(inputs[i].mi.dx, 0);
-    EXPECT_EQ(inputs[i].mi.dy, 0);
-    EXPECT_EQ(inputs[i].mi.mouseData, 0u);
-    EXPECT_EQ(inputs[i].mi.time, 0u);
-    EXPECT_EQ(inputs[i].mi.dwExtraInfo, 0u);
+  system.swapped = false;
+  mouse.DoubleClick();
+  const std::vector<std::vector<DWORD>> expected = {{ld, lu}, {rd, ru}, {rd, ru, rd, ru}, {ld, lu, ld, lu}};
+  ASSERT_EQ(system.sent.size(), expected.size());
+  for (std::size_t call = 0; call < expected.size(); ++call) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(system.sent[call].size(), expected[call].size());
+    for (std::size_t i = 0; i < expected[call].size(); ++i) {
+      const INPUT& in = system.sent[call][i];
+      EXPECT_EQ(in.type, static_cast<DWORD>(INPUT_MOUSE));
+      EXPECT_EQ(in.mi.dwFlags, expected[call][i]);
+      EXPECT_EQ(in.mi.dx, 0);
+      EXPECT_EQ(in.mi.dy, 0);
+      EXPECT_EQ(in.mi.mouseData, 0u);
+      EXPECT_EQ(in.mi.time, 0u);
+      EXPECT_EQ(in.mi.dwExtraInfo, 0u);
+    }
   }
+  EXPECT_TRUE(system.setCursor.empty());
+}
+
+TEST(PlaybackWin32, InputRefusedWithAccessDeniedIsReportedAndNotForcedThrough) {
+  struct Case {
+    UINT result;
+    DWORD error;
+    bool refused;
+  } const cases[] = {{0, ERROR_ACCESS_DENIED, true}, {0, ERROR_INVALID_PARAMETER, false}, {1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    FakeMouseSystem system;
+    system.cursorFollows = false;
+    system.sendResult = c.result;
+    system.lastError = c.error;
+    Win32Mouse mouse(system.System());
+    mouse.MoveMouse(10, 10);
+    EXPECT_EQ(mouse.LastInputRefused(), c.refused);
+    EXPECT_EQ(system.setCursor.size(), c.refused ? 0u : 1u) << "no SetCursorPos onto a desktop that refuses input";
+    mouse.SingleClick();
+    EXPECT_EQ(mouse.LastInputRefused(), c.refused);
+  }
+}
+
+// What a low-level mouse hook of this process sees of the mouse's input.
+class MouseHookRecorder {
+ public:
+  struct Event {
+    WPARAM message;
+    POINT at;
+    bool injected;
+  };
+  MouseHookRecorder() {
+    Self() = this;
+    hook_ = SetWindowsHookExW(WH_MOUSE_LL, Proc, GetModuleHandleW(nullptr), 0);
+  }
+  ~MouseHookRecorder() {
+    UnhookWindowsHookEx(hook_);
+    Self() = nullptr;
+  }
+  MouseHookRecorder(const MouseHookRecorder&) = delete;
+  MouseHookRecorder& operator=(const MouseHookRecorder&) = delete;
+  bool Installed() const { return hook_ != nullptr; }
+  std::vector<Event> events;
+
+ private:
+  static MouseHookRecorder*& Self() {
+    static MouseHookRecorder* self = nullptr;
+    return self;
+  }
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && Self()) {
+      const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+      Self()->events.push_back({wParam, info->pt, (info->flags & LLMHF_INJECTED) != 0});
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_ = nullptr;
+};
+
+// Wine's X driver gives one screen here; the layouts with a negative origin
+// are covered above through the same mapping.
+TEST(PlaybackWin32, TheRealMoveArrivesAsAnInjectedMoveAndThePointerReadsBackExactly) {
+  MouseHookRecorder hook;
+  ASSERT_TRUE(hook.Installed());
+  int corrections = 0;
+  MouseSystem system = SystemMouse();
+  system.setCursorPos = [&](int x, int y) {
+    ++corrections;
+    return ::SetCursorPos(x, y);
+  };
+  Win32Mouse mouse(system);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const POINT spots[] = {
+      {left + 1, top + 1},         {left + 333, top + 77},       {left + width / 2, top + height / 2},
+      {left + width - 2, top + 5}, {left + 3, top + height - 2}, {left + 641, top + 513}};
+  for (POINT spot : spots) {
+    SCOPED_TRACE(testing::Message() << spot.x << "," << spot.y);
+    hook.events.clear();
+    mouse.MoveMouse(spot.x, spot.y);
+    WaitSeconds(0.05);
+    POINT now{};
+    GetCursorPos(&now);
+    EXPECT_EQ(now.x, spot.x);
+    EXPECT_EQ(now.y, spot.y);
+    bool sawMove = false;
+    for (const MouseHookRecorder::Event& e : hook.events) {
+      sawMove |= e.message == WM_MOUSEMOVE && e.injected && e.at.x == spot.x && e.at.y == spot.y;
+    }
+    EXPECT_TRUE(sawMove) << hook.events.size() << " events";
+  }
+  EXPECT_EQ(corrections, 0) << "the event alone put the pointer on the pixel";
+}
+
+TEST(PlaybackWin32, WithTheButtonsSwappedTheClicksArePhysicalRightButtonEvents) {
+  TestWindow target(200, 200, 200, 200);
+  MouseHookRecorder hook;
+  ASSERT_TRUE(hook.Installed());
+  Win32Mouse mouse;
+  const BOOL wasSwapped = GetSystemMetrics(SM_SWAPBUTTON);
+  for (BOOL swap : {TRUE, FALSE}) {
+    SCOPED_TRACE(swap ? "swapped" : "not swapped");
+    SystemParametersInfoW(SPI_SETMOUSEBUTTONSWAP, swap, nullptr, 0);
+    ASSERT_EQ(GetSystemMetrics(SM_SWAPBUTTON) != 0, swap != FALSE);
+    mouse.MoveMouse(250, 260);
+    WaitSeconds(0.05);
+    hook.events.clear();
+    mouse.SingleClick();
+    WaitSeconds(0.05);
+    std::vector<WPARAM> buttons;
+    for (const MouseHookRecorder::Event& e : hook.events) {
+      if (e.message == WM_MOUSEMOVE) continue;
+      buttons.push_back(e.message);
+      EXPECT_EQ(e.at.x, 250);
+      EXPECT_EQ(e.at.y, 260);
+    }
+    const std::vector<WPARAM> expected =
+        swap ? std::vector<WPARAM>{WM_RBUTTONDOWN, WM_RBUTTONUP} : std::vector<WPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP};
+    EXPECT_EQ(buttons, expected);
+  }
+  SystemParametersInfoW(SPI_SETMOUSEBUTTONSWAP, wasSwapped, nullptr, 0);
+}
+
+TEST(PlaybackWin32, TheSessionSeesTheUsersDesktopAndAnOrdinaryWindowAtTheSpot) {
+  Win32Mouse mouse;
+  Win32InputSession session(mouse);
+  EXPECT_FALSE(InputDesktopName().empty());
+  EXPECT_EQ(InputDesktopName(), ThreadDesktopName());
+  EXPECT_TRUE(session.UserInputDesktop());
+  TestWindow own(300, 300, 100, 100);
+  WaitSeconds(0.05);
+  EXPECT_FALSE(session.SpotMorePrivileged(350, 350)) << "this program's own window";
+  // Another process at the same level: Wine's desktop behind every window.
+  std::uint32_t level = 0;
+  DWORD explorer = 0;
+  GetWindowThreadProcessId(GetDesktopWindow(), &explorer);
+  if (explorer != 0 && explorer != GetCurrentProcessId()) {
+    EXPECT_EQ(ProcessIntegrity(explorer, level), IntegrityRead::kRead);
+    EXPECT_FALSE(MorePrivileged(IntegrityRead::kRead, level, OwnIntegrity()));
+  }
+  EXPECT_EQ(ProcessIntegrity(GetCurrentProcessId(), level), IntegrityRead::kRead);
+  EXPECT_EQ(level, OwnIntegrity());
+}
+
+TEST(PlaybackWin32, CtrlAltSIsTheRunsHotKeyAndCtrlSAloneStillStops) {
+  struct Case {
+    const char* name;
+    std::initializer_list<WORD> keys;
+    bool hotKey;
+  } const cases[] = {{"Ctrl+Alt+S", {VK_CONTROL, VK_MENU, 'S'}, true}, {"Ctrl+S", {VK_CONTROL, 'S'}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow other(100, 100, 200, 200);
+    PlayerRig run;
+    run.list.Append({"50", "50", "0.02", "No Action"});
+    run.waiter.limit = 500;
+    bool registered = false;
+    run.waiter.afterPass = [&](int pass) {
+      if (pass == 3) {
+        registered = StopHotKeyRegistered();
+        SetForegroundWindow(other.Hwnd());
+        PressChord(c.keys);
+      }
+    };
+    run.player.PushButton5_Click();
+    EXPECT_TRUE(registered);
+    EXPECT_FALSE(run.waiter.hitLimit);
+    EXPECT_EQ(StopHotKeyExpected(), c.hotKey);
+    EXPECT_EQ(StopHotKeySeen(), c.hotKey);
+    EXPECT_FALSE(StopHotKeyRegistered()) << "only for the run's duration";
+  }
+}
+
+TEST(PlaybackWin32, TheHookIsPutBackDuringARunAndStillStops) {
+  InstallKeyboardHook();
+  const unsigned first = KeyboardHookInstallations();
+  RefreshKeyboardHook();
+  EXPECT_EQ(KeyboardHookInstallations(), first) << "not more often than the interval";
+  Sleep(static_cast<DWORD>(kHookRefreshMilliseconds) + 50);
+  RefreshKeyboardHook();
+  EXPECT_EQ(KeyboardHookInstallations(), first + 1);
+  EXPECT_TRUE(KeyboardHookInstalled());
+  // The refreshed hook sees Ctrl+S.
+  TestWindow other(100, 100, 200, 200);
+  SetForegroundWindow(other.Hwnd());
+  SharedPlaybackState().stopRequested = false;
+  PressChord({VK_CONTROL, 'S'});
+  WaitSeconds(0.1);
+  EXPECT_TRUE(SharedPlaybackState().stopRequested);
+  RemoveKeyboardHook();
+  RefreshKeyboardHook();
+  EXPECT_FALSE(KeyboardHookInstalled()) << "nothing is put back outside a run";
+  EXPECT_EQ(KeyboardHookInstallations(), first + 1);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "playback/focus_after_run.h"
+#include "playback/input_guard.h"
+#include "playback/input_session_win32.h"
 #include "playback/keyboard_hook_win32.h"
 #include "playback/mouse_win32.h"
 #include "playback/player_win32.h"
@@ -13,7 +16,7 @@ class MainWindow;
 
 // Playback and F6 capture wired to Form1. Created once Form1's controls
 // exist.
-class Form1Playback : private PlayerWindow {
+class Form1Playback : private PlayerWindow, private ForegroundPort {
  public:
   explicit Form1Playback(MainWindow& form);
   ~Form1Playback() override = default;
@@ -35,11 +38,18 @@ class Form1Playback : private PlayerWindow {
   void SetFocus() override;
   void ClearHiddenInTray() override;
 
+  // ForegroundPort on Form1.
+  bool TakeForeground() override;
+  bool StopHotKeyExpected() override { return tarvelin::StopHotKeyExpected(); }
+  bool StopHotKeySeen() override { return tarvelin::StopHotKeySeen(); }
+
   MainWindow& form_;
   Win32Mouse mouse_;
+  Win32InputSession session_{mouse_};
   Win32KeyboardHook hook_;
   Win32Waiter waiter_;
   PositionCapture capture_;
+  GuardedMouse guardedMouse_;
 };
 
 }  // namespace tarvelin

@@ -314,6 +314,142 @@ TEST_F(Outside, ARunClicksTheTargetInRowOrderUntilCtrlAltS) {
   EXPECT_EQ(clicks.size() % 2, 0u) << "a press without its release";
 }
 
+// A low-level mouse hook of the test's own, on a thread that does nothing
+// but handle its calls, so no one's input waits for the test.
+class MouseHookThread {
+ public:
+  struct Event {
+    WPARAM message;
+    POINT at;
+    bool injected;
+  };
+
+  MouseHookThread() {
+    Self() = this;
+    thread_ = CreateThread(nullptr, 0, Loop, this, 0, &threadId_);
+    PollUntil([&] { return ready_ != 0; }, 10, 0.01);
+  }
+  ~MouseHookThread() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, 5000);
+    CloseHandle(thread_);
+    Self() = nullptr;
+  }
+  MouseHookThread(const MouseHookThread&) = delete;
+  MouseHookThread& operator=(const MouseHookThread&) = delete;
+
+  bool Installed() const { return ready_ == 1; }
+  std::vector<Event> Events() {
+    EnterCriticalSection(&lock_);
+    std::vector<Event> copy = events_;
+    LeaveCriticalSection(&lock_);
+    return copy;
+  }
+  // Injected events at `at`, move events left out unless asked for.
+  std::vector<WPARAM> InjectedAt(POINT at, bool moves) {
+    std::vector<WPARAM> seen;
+    for (const Event& e : Events()) {
+      if (e.injected && e.at.x == at.x && e.at.y == at.y && (moves || e.message != WM_MOUSEMOVE)) {
+        seen.push_back(e.message);
+      }
+    }
+    return seen;
+  }
+
+ private:
+  static MouseHookThread*& Self() {
+    static MouseHookThread* self = nullptr;
+    return self;
+  }
+  static DWORD WINAPI Loop(void* param) {
+    auto* self = static_cast<MouseHookThread*>(param);
+    HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, Proc, GetModuleHandleW(nullptr), 0);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the test goes on
+    self->ready_ = hook ? 1 : 2;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    if (hook) UnhookWindowsHookEx(hook);
+    return 0;
+  }
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && Self()) {
+      const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+      EnterCriticalSection(&Self()->lock_);
+      Self()->events_.push_back({wParam, info->pt, (info->flags & LLMHF_INJECTED) != 0});
+      LeaveCriticalSection(&Self()->lock_);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  struct Lock {
+    Lock() { InitializeCriticalSection(&section); }
+    ~Lock() { DeleteCriticalSection(&section); }
+    CRITICAL_SECTION section;
+  };
+  Lock lockOwner_;
+  CRITICAL_SECTION& lock_ = lockOwner_.section;
+  std::vector<Event> events_;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  volatile LONG ready_ = 0;
+};
+
+// The mouse buttons swapped in the user's settings for as long as it lives,
+// stored, so that a program started meanwhile reads them.
+class SwappedButtons {
+ public:
+  SwappedButtons() : was_(GetSystemMetrics(SM_SWAPBUTTON) != 0) { Set(TRUE); }
+  ~SwappedButtons() { Set(was_); }
+  SwappedButtons(const SwappedButtons&) = delete;
+  SwappedButtons& operator=(const SwappedButtons&) = delete;
+
+ private:
+  static void Set(BOOL swap) {
+    SystemParametersInfoW(SPI_SETMOUSEBUTTONSWAP, swap, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+  }
+  BOOL was_;
+};
+
+// A left-handed user's primary button is the physical right one; the move is
+// an input event that lands on the pixel; Ctrl+Alt+S ends the run.
+TEST_F(Outside, ARunMovesByInputEventsAndClicksWithTheUsersPrimaryButton) {
+  SplashOff();
+  SwappedButtons swapped;
+  ASSERT_TRUE(GetSystemMetrics(SM_SWAPBUTTON));
+  MouseHookThread hook;
+  ASSERT_TRUE(hook.Installed());
+  ASSERT_NO_FATAL_FAILURE(StartTarget());
+  ASSERT_TRUE(WriteSetting(L"Actions", Encode({RowAt(kFirstSpot, Seconds(0, 3), L"Single Click"),
+                                               RowAt(kSecondSpot, Seconds(0, 3), L"No Action")})));
+  ASSERT_TRUE(StartProgram());
+  // A press of the button itself, not a click of the (swapped) mouse; posted,
+  // as the run lives inside the click.
+  ASSERT_TRUE(PostMessageW(startButton_, BM_CLICK, 0, 0));
+  const std::vector<WPARAM> click{WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP};
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        const std::vector<WPARAM> first = hook.InjectedAt(kFirstSpot, true);
+        return first.size() >= 6 && !hook.InjectedAt(kSecondSpot, true).empty();
+      },
+      30, 0.05))
+      << hook.Events().size() << " mouse events seen";
+  PressChord({VK_CONTROL, VK_MENU, 'S'});
+  ASSERT_TRUE(PollUntil([&] { return RunEnded(); })) << "Ctrl+Alt+S did not end the run";
+
+  // Each pass: the move to the spot as an injected event, then the primary
+  // button's press and release there; the second row only moves.
+  std::vector<WPARAM> first = hook.InjectedAt(kFirstSpot, true);
+  ASSERT_GE(first.size(), 6u);
+  first.resize(first.size() / 3 * 3);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(first[i], click[i % 3]);
+  }
+  for (WPARAM message : hook.InjectedAt(kSecondSpot, false)) {
+    EXPECT_EQ(message, static_cast<WPARAM>(WM_MOUSEMOVE)) << "a row of No Action clicked";
+  }
+}
+
 TEST_F(Outside, TheTrayIconBringsTheHiddenWindowBackWithEitherButton) {
   SplashOff();
   ASSERT_TRUE(StartProgram());
