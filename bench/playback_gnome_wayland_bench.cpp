@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ extern char** environ;
 
 namespace tarvelin {
 namespace {
+
+// The build's program, or an installed one (the Debian 13 rig's).
+std::string ProgramUnderTest() {
+  const char* installed = std::getenv("TARVELIN_PROGRAM_UNDER_TEST");
+  return installed && *installed ? installed : TARVELIN_PROGRAM;
+}
 
 // A user's keyboard: Mutter's own remote desktop on a connection of its own,
 // whose session lives as long as the connection.
@@ -135,7 +142,7 @@ double BareActionsPerSecond(RemoteDesktopPortal& portal, int actions) {
 // `tarvelin --stop` alone, when no run is going: a process start and a
 // round trip to this program's socket, which is answered meanwhile.
 double StopCommandMs() {
-  const std::string program = TARVELIN_PROGRAM;
+  const std::string program = ProgramUnderTest();
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--stop"), nullptr};
   const double start = NowSeconds();
   pid_t pid = -1;
@@ -194,7 +201,7 @@ int Main(int argc, char** argv) {
   }
   QSocketNotifier notifier(stopControl.Fd(), QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, [&] { stopControl.HandlePending(); });
-  GnomeStopKey stopKey("'" + std::string(TARVELIN_PROGRAM) + "' --stop");
+  GnomeStopKey stopKey("'" + ProgramUnderTest() + "' --stop");
   PortalMouse mouse(portal);
 
   PrintTableHead();

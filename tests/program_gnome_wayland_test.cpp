@@ -183,7 +183,7 @@ class Program {
 
   void Start() {
     log_ = folder_ / ("program-" + std::to_string(++starts_) + ".log");
-    pid_ = Spawn({TARVELIN_PROGRAM}, {{"LANG", "C.UTF-8"}}, log_.string());
+    pid_ = Spawn({ProgramUnderTest()}, {{"LANG", "C.UTF-8"}}, log_.string());
   }
   pid_t Pid() const { return pid_; }
   std::vector<Window> Windows() {
@@ -282,7 +282,7 @@ class Program {
     pid_ = -1;
   }
   // `tarvelin --stop` from a shell: its exit code.
-  static int StopCommand() { return Shell(Quoted(TARVELIN_PROGRAM) + " --stop"); }
+  static int StopCommand() { return Shell(Quoted(ProgramUnderTest()) + " --stop"); }
   std::string Log() const { return ReadAll(log_); }
 
  private:

@@ -293,7 +293,7 @@ class Program {
   Program(const fs::path& home, Desktop& desktop, Hands& hands) : home_(home), desktop_(desktop), hands_(hands) {}
   ~Program() { EndProcess(pid_); }
 
-  void Start(const std::string& executable = TARVELIN_PROGRAM) {
+  void Start(const std::string& executable = ProgramUnderTest()) {
     log_ = home_ / ("program-" + std::to_string(++starts_) + ".log");
     pid_ = Spawn({executable},
                  {{"HOME", home_.string()},
@@ -346,7 +346,7 @@ class Program {
     if (const std::optional<Window> main = MainWindow()) desktop_.Close(*main);
   }
   // `tarvelin --stop` from a shell: its exit code.
-  static int StopCommand() { return Shell(Quoted(TARVELIN_PROGRAM) + " --stop"); }
+  static int StopCommand() { return Shell(Quoted(ProgramUnderTest()) + " --stop"); }
   pid_t Pid() const { return pid_; }
   int Wait() {
     const int code = Reap(pid_);
@@ -601,7 +601,7 @@ TEST_F(ProgramWaylandTest, OnKwinWithoutItsDesktopEntryItSaysSoOnceAtStart) {
   // fake input.
   const fs::path copy = home / "elsewhere" / "tarvelin";
   fs::create_directories(copy.parent_path());
-  fs::copy_file(TARVELIN_PROGRAM, copy);
+  fs::copy_file(ProgramUnderTest(), copy);
   WriteSettings("[General]\nShowAgain=1\n");
   Program program(home, desktop, hands);
   program.Start(copy.string());

@@ -43,6 +43,12 @@ inline constexpr std::string_view kNoPositionCapture =
     "This Wayland desktop does not let Tarvelin read the pointer's position, so F6 cannot capture it here. F6 "
     "works in an X11 session, on sway, on KDE Plasma and on GNOME.";
 
+// What F6 says where the desktop gave no position in time: the captions
+// keep what they held rather than take a spot the pointer reached later.
+inline constexpr std::string_view kPositionNotRead =
+    "F6 could not read the pointer's position: the desktop did not say where the pointer is. The X and Y "
+    "positions were not changed. Hold the pointer still over the spot and press F6 again.";
+
 // Under a Wayland session on X11 (XWayland): X11's input reaches only X11
 // programs.
 inline constexpr std::string_view kXWaylandNotice =

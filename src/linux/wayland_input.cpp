@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 #include "playback/mouse_kwin_wayland.h"
@@ -124,7 +125,13 @@ std::optional<PointerPosition> WaylandInput::PointerPositionNow() {
     if (!portal_ || !portal_->Granted()) return std::nullopt;
     return CapturePointerPositionByNudge([this] { portal_->NudgePointer(); });
   }
-  return CapturePointerPosition(*session_);
+  std::function<void()> nudge;
+  if (wlrootsMouse_ && wlrootsMouse_->Available()) {
+    nudge = [this] { wlrootsMouse_->Nudge(); };
+  } else if (kwinMouse_ && kwinMouse_->Available()) {
+    nudge = [this] { kwinMouse_->Nudge(); };
+  }
+  return CapturePointerPosition(*session_, nudge);
 }
 
 PortalConsent WaylandInput::PrepareInput() {
