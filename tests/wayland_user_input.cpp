@@ -9,16 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <sstream>
 
 #include "fake-input-client-protocol.h"
 #include "plasma-window-management-client-protocol.h"
 #include "wayland_virtual_keyboard-client-protocol.h"
-#include "wlr_foreign_toplevel_management-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "wlr_foreign_toplevel_management-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tarvelin {
@@ -286,8 +286,10 @@ struct WaylandUserInput::Globals {
       g->toplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1*>(
           wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, 3u)));
       static const zwlr_foreign_toplevel_manager_v1_listener listener = {
-          .toplevel = [](void* data, zwlr_foreign_toplevel_manager_v1*,
-                         zwlr_foreign_toplevel_handle_v1* toplevel) { static_cast<Globals*>(data)->AddToplevel(toplevel); },
+          .toplevel =
+              [](void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* toplevel) {
+                static_cast<Globals*>(data)->AddToplevel(toplevel);
+              },
           .finished = [](void*, zwlr_foreign_toplevel_manager_v1*) {},
       };
       zwlr_foreign_toplevel_manager_v1_add_listener(g->toplevelManager, &listener, g);

@@ -9,11 +9,11 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -64,9 +64,10 @@ bool ChoosePlatform() {
     return true;
   }
   if (wayland) {
-    std::fputs("tarvelin: this Wayland session needs Qt's Wayland platform plugin, which is not installed "
-               "(Debian and Ubuntu: the package qt6-wayland).\n",
-               stderr);
+    std::fputs(
+        "tarvelin: this Wayland session needs Qt's Wayland platform plugin, which is not installed "
+        "(Debian and Ubuntu: the package qt6-wayland).\n",
+        stderr);
   } else {
     std::fputs("tarvelin: no display: start it from a desktop session (Wayland or X11).\n", stderr);
   }

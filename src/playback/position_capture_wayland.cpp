@@ -103,7 +103,8 @@ template <typename Done>
 bool DispatchUntil(WaylandSession& session, std::chrono::steady_clock::time_point deadline, Done done) {
   wl_display* display = session.Display();
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     while (wl_display_prepare_read(display) != 0) {
       if (wl_display_dispatch_pending(display) < 0) return false;
@@ -147,9 +148,8 @@ std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session, c
     overlay.output = session.Outputs()[i].get();
     overlay.rect = rects[i];
     overlay.surface = wl_compositor_create_surface(session.Compositor());
-    overlay.layer = zwlr_layer_shell_v1_get_layer_surface(session.LayerShell(), overlay.surface,
-                                                          overlay.output->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                          "tarvelin-position");
+    overlay.layer = zwlr_layer_shell_v1_get_layer_surface(session.LayerShell(), overlay.surface, overlay.output->output,
+                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tarvelin-position");
     zwlr_layer_surface_v1_add_listener(overlay.layer, &kLayerListener, &overlay);
     zwlr_layer_surface_v1_set_anchor(overlay.layer,
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |

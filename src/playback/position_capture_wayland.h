@@ -23,8 +23,8 @@ class WaylandSession;
 // then only what came before the compositor has handled the nudge counts, so
 // that a spot the pointer reached later is never taken for the one F6 was
 // pressed at.
-std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session,
-                                                      const std::function<void()>& nudge = {}, int timeoutMs = 1000);
+std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session, const std::function<void()>& nudge = {},
+                                                      int timeoutMs = 1000);
 
 // Whether CapturePointerPosition can work on this compositor.
 bool CanCapturePointerPosition(const WaylandSession& session);
