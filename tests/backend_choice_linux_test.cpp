@@ -14,22 +14,32 @@ TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
     CompositorOffer offer;
     BackendChoice choice;
   } cases[] = {
-      {"sway", {.virtualPointer = true, .layerShell = true, .swayIpc = true},
+      {"sway",
+       {.virtualPointer = true, .layerShell = true, .swayIpc = true},
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}},
-      {"KWin", {.fakeInput = true, .layerShell = true, .kGlobalAccel = true, .kwin = true},
+      {"KWin",
+       {.fakeInput = true, .layerShell = true, .kGlobalAccel = true, .kwin = true},
        {ClickBackend::kKwin, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}},
-      {"KWin, started without its desktop entry", {.layerShell = true, .kGlobalAccel = true, .kwin = true},
+      {"KWin, started without its desktop entry",
+       {.layerShell = true, .kGlobalAccel = true, .kwin = true},
        {ClickBackend::kNone, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}},
-      {"a wlroots compositor without sway's IPC", {.virtualPointer = true, .layerShell = true},
+      {"a wlroots compositor without sway's IPC",
+       {.virtualPointer = true, .layerShell = true},
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}},
-      {"both pointers offered: the wlroots one", {.virtualPointer = true, .fakeInput = true, .swayIpc = true, .kGlobalAccel = true},
+      {"both pointers offered: the wlroots one",
+       {.virtualPointer = true, .fakeInput = true, .swayIpc = true, .kGlobalAccel = true},
        {ClickBackend::kWlroots, CaptureBackend::kNone, StopKeyBackend::kSwayIpc}},
-      {"GNOME", {.remoteDesktopPortal = true, .gnomeMediaKeys = true},
+      {"GNOME",
+       {.remoteDesktopPortal = true, .gnomeMediaKeys = true},
        {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kGnomeShortcut}},
-      {"GNOME without its media-keys daemon", {.remoteDesktopPortal = true},
+      {"GNOME without its media-keys daemon",
+       {.remoteDesktopPortal = true},
        {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kNone}},
       {"a compositor's own protocols before the portal",
-       {.virtualPointer = true, .layerShell = true, .swayIpc = true, .remoteDesktopPortal = true,
+       {.virtualPointer = true,
+        .layerShell = true,
+        .swayIpc = true,
+        .remoteDesktopPortal = true,
         .gnomeMediaKeys = true},
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}},
       {"an unknown compositor", {}, {}},
@@ -38,7 +48,8 @@ TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
 }
 
 TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
-  EXPECT_EQ(MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}, {}), "");
+  EXPECT_EQ(MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}, {}),
+            "");
 
   const std::string none = MissingInputNotice({}, {});
   EXPECT_EQ(none,
@@ -62,6 +73,17 @@ TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
       MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}, {});
   EXPECT_NE(noKey.find("does not let Tarvelin see Ctrl + Alt + S typed into other programs."), std::string::npos);
   EXPECT_NE(noKey.find("lists, and runs;"), std::string::npos);
+  EXPECT_EQ(noKey.find("labwc"), std::string::npos);
+
+  // labwc: clicks and F6, no key; the box shows the binding that runs the
+  // stop command.
+  const std::string labwc =
+      MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}, {.labwc = true});
+  EXPECT_NE(labwc.find("does not let Tarvelin see Ctrl + Alt + S typed into other programs."), std::string::npos);
+  EXPECT_NE(labwc.find("<keybind key=\"C-A-s\"><action name=\"Execute\" command=\"tarvelin --stop\"/></keybind>"),
+            std::string::npos);
+  EXPECT_NE(labwc.find("\"labwc --reconfigure\""), std::string::npos);
+  EXPECT_NE(labwc.find("lists, and runs;"), std::string::npos);
 }
 
 TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {

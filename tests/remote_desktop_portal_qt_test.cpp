@@ -38,9 +38,9 @@ TEST(RemoteDesktopPortalTest, AGlobalSpotLandsInTheStreamOfItsMonitorOrAtTheNear
       {1280, 200, {41, 0, 0}},
       {1500, 450, {41, 220, 250}},
       {2079, 799, {41, 799, 599}},
-      {-35, 100, {40, 0, 100}},      // left of everything: the first monitor's edge
-      {3000, 500, {41, 799, 300}},   // beyond the right one
-      {1500, 100, {41, 220, 0}},     // above the second monitor, beside the first
+      {-35, 100, {40, 0, 100}},        // left of everything: the first monitor's edge
+      {3000, 500, {41, 799, 300}},     // beyond the right one
+      {1500, 100, {41, 220, 0}},       // above the second monitor, beside the first
       {1400, 1000, {40, 1279, 1000}},  // under the second, nearer the first's edge
       {1400, 850, {41, 120, 599}},     // nearer the second
   };
@@ -116,10 +116,9 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
     return line;
   }
   void Fake(const char* method, const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.tarvelin.FakePortal"),
-                                                       QString::fromLatin1(method));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.tarvelin.FakePortal"), QString::fromLatin1(method));
     call.setArguments(arguments);
     EXPECT_EQ(bus_->call(call).type(), QDBusMessage::ReplyMessage) << method;
   }
@@ -141,6 +140,10 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
 
 using CallList = std::vector<std::string>;
 const CallList kAsking = {"CreateSession", "SelectDevices 3", "SelectSources 1 True", "Start"};
+// Granted, a motion of nothing makes the session's pointer at once (Mutter
+// 48 makes it at its first event).
+const CallList kGranting = {"CreateSession", "SelectDevices 3", "SelectSources 1 True", "Start",
+                            "NotifyPointerMotion 0.0 0.0"};
 
 TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicksThroughTheirStreams) {
   RemoteDesktopPortal portal(*bus_);
@@ -148,7 +151,7 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   EXPECT_FALSE(portal.Granted());
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(portal.Asked());
-  EXPECT_EQ(Calls(), kAsking);
+  EXPECT_EQ(Calls(), kGranting);
   ASSERT_EQ(portal.Streams().size(), 2u);
   EXPECT_EQ(portal.Streams()[1].node, 41u);
   EXPECT_EQ(portal.Streams()[1].rect, (LayoutRect{1280, 200, 800, 600}));
@@ -159,11 +162,11 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   mouse.MoveMouse(-20, 30);
   mouse.DoubleClick();
   portal.NudgePointer();
-  EXPECT_EQ(CallsAfter(4), (CallList{"NotifyPointerMotionAbsolute 41 220.0 250.0", "NotifyPointerButton 272 1",
-                                  "NotifyPointerButton 272 0", "NotifyPointerMotionAbsolute 40 0.0 30.0",
-                                  "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
-                                  "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
-                                  "NotifyPointerMotion 0.0 0.0"}));
+  EXPECT_EQ(
+      CallsAfter(kGranting.size()),
+      (CallList{"NotifyPointerMotionAbsolute 41 220.0 250.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
+                "NotifyPointerMotionAbsolute 40 0.0 30.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
+                "NotifyPointerButton 272 1", "NotifyPointerButton 272 0", "NotifyPointerMotion 0.0 0.0"}));
 
   // Asked once for the program's life.
   const std::size_t before = Calls().size();
@@ -201,7 +204,12 @@ TEST_F(RemoteDesktopPortalFakeTest, ARefusalSaysWhichAndLeavesNothingToClickThro
     EXPECT_TRUE(portal.Asked());
     // The program's end lets the session go.
     owned.reset();
-    EXPECT_TRUE(PollFor([&] { const CallList calls = Calls(); return !calls.empty() && calls.back() == "Close"; }, 5));
+    EXPECT_TRUE(PollFor(
+        [&] {
+          const CallList calls = Calls();
+          return !calls.empty() && calls.back() == "Close";
+        },
+        5));
   }
 }
 
@@ -214,7 +222,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ASessionTheUserEndsIsAskedForAgain) {
   portal.MoveTo(100, 100);
   EXPECT_EQ(Calls().size(), before) << "nothing goes to a session that ended";
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
-  EXPECT_EQ(CallsAfter(before), kAsking);
+  EXPECT_EQ(CallsAfter(before), kGranting);
 }
 
 TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASecondRequestWaitsItsTurn) {
@@ -232,7 +240,7 @@ TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASe
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(timerRan);
   EXPECT_EQ(second, PortalConsent::kBusy);
-  EXPECT_EQ(Calls(), kAsking) << "asked once";
+  EXPECT_EQ(Calls(), kGranting) << "asked once";
 }
 
 }  // namespace

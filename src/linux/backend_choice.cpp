@@ -45,8 +45,15 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
   }
   text += ".";
   if (offer.kwin && choice.clicks == ClickBackend::kNone) {
-    text += "\n\nKDE Plasma lets a program click only when its desktop entry asks for it: start Tarvelin from its "
-            "menu entry, which does.";
+    text +=
+        "\n\nKDE Plasma lets a program click only when its desktop entry asks for it: start Tarvelin from its "
+        "menu entry, which does.";
+  }
+  if (offer.labwc && choice.stopKey == StopKeyBackend::kNone) {
+    text +=
+        "\n\nlabwc runs key bindings of its own: add <keybind key=\"C-A-s\"><action name=\"Execute\" "
+        "command=\"tarvelin --stop\"/></keybind> to the <keyboard> section of ~/.config/labwc/rc.xml and run "
+        "\"labwc --reconfigure\"; then Ctrl + Alt + S stops a run.";
   }
   text += "\n\nWhat works: making, saving and loading lists";
   if (choice.clicks != ClickBackend::kNone) text += ", and runs";
@@ -74,8 +81,8 @@ std::string ConsentNotice(PortalConsent consent) {
     case PortalConsent::kFailed: break;
   }
   return "The desktop's remote desktop service did not answer, so Tarvelin cannot control the pointer here. "
-         "Nothing was clicked and no position was read.\n\nWhat works: making, saving and loading lists. Everything works "
-         "in an X11 session.";
+         "Nothing was clicked and no position was read.\n\nWhat works: making, saving and loading lists. Everything "
+         "works in an X11 session.";
 }
 
 }  // namespace tarvelin

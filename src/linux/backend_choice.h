@@ -7,12 +7,13 @@ namespace tarvelin {
 
 // What a Wayland compositor offers the program, learned at start.
 struct CompositorOffer {
-  bool virtualPointer = false;  // zwlr_virtual_pointer_manager_v1 (sway, wlroots)
-  bool fakeInput = false;       // org_kde_kwin_fake_input (KWin, for programs its desktop entry allows)
-  bool layerShell = false;      // zwlr_layer_shell_v1, with outputs and a seat
-  bool swayIpc = false;         // sway's IPC socket answered
-  bool kGlobalAccel = false;    // org.kde.kglobalaccel on the session bus
-  bool kwin = false;            // the desktop is KDE Plasma (for what to tell the user)
+  bool virtualPointer = false;       // zwlr_virtual_pointer_manager_v1 (sway, wlroots)
+  bool fakeInput = false;            // org_kde_kwin_fake_input (KWin, for programs its desktop entry allows)
+  bool layerShell = false;           // zwlr_layer_shell_v1, with outputs and a seat
+  bool swayIpc = false;              // sway's IPC socket answered
+  bool kGlobalAccel = false;         // org.kde.kglobalaccel on the session bus
+  bool kwin = false;                 // the desktop is KDE Plasma (for what to tell the user)
+  bool labwc = false;                // the desktop is labwc (for what to tell the user)
   bool remoteDesktopPortal = false;  // org.freedesktop.portal.RemoteDesktop with a pointer and monitors (GNOME)
   bool gnomeMediaKeys = false;       // GNOME's media-keys daemon, which runs custom shortcuts
 };
@@ -42,6 +43,12 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
 inline constexpr std::string_view kNoPositionCapture =
     "This Wayland desktop does not let Tarvelin read the pointer's position, so F6 cannot capture it here. F6 "
     "works in an X11 session, on sway, on KDE Plasma and on GNOME.";
+
+// What F6 says where the desktop gave no position in time: the captions
+// keep what they held rather than take a spot the pointer reached later.
+inline constexpr std::string_view kPositionNotRead =
+    "F6 could not read the pointer's position: the desktop did not say where the pointer is. The X and Y "
+    "positions were not changed. Hold the pointer still over the spot and press F6 again.";
 
 // Under a Wayland session on X11 (XWayland): X11's input reaches only X11
 // programs.

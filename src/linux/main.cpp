@@ -9,11 +9,11 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -64,9 +64,10 @@ bool ChoosePlatform() {
     return true;
   }
   if (wayland) {
-    std::fputs("tarvelin: this Wayland session needs Qt's Wayland platform plugin, which is not installed "
-               "(Debian and Ubuntu: the package qt6-wayland).\n",
-               stderr);
+    std::fputs(
+        "tarvelin: this Wayland session needs Qt's Wayland platform plugin, which is not installed "
+        "(Debian and Ubuntu: the package qt6-wayland).\n",
+        stderr);
   } else {
     std::fputs("tarvelin: no display: start it from a desktop session (Wayland or X11).\n", stderr);
   }
@@ -152,7 +153,11 @@ int main(int argc, char** argv) {
         }
         return std::nullopt;
       }
-      return wayland->PointerPositionNow();
+      std::optional<tarvelin::PointerPosition> position = wayland->PointerPositionNow();
+      if (!position && formForBoxes && !tarvelin::EventLoopsEnded()) {
+        formForBoxes->Boxes().Show(tarvelin::kPositionNotRead, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
+      }
+      return position;
     };
   }
   tarvelin::Form1 form(std::move(deps));

@@ -36,9 +36,8 @@ constexpr int kQuickMs = 10000;
 constexpr int kNotifyMs = 2000;
 
 QVariantMap Properties(QDBusConnection& bus, const QString& interface) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                     QStringLiteral("GetAll"));
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("GetAll"));
   call.setArguments({interface});
   // The first call starts the portal, which takes a moment.
   const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
@@ -128,8 +127,7 @@ RemoteDesktopPortal::~RemoteDesktopPortal() { Forget(true); }
 
 void RemoteDesktopPortal::Forget(bool close) {
   if (!session_.isEmpty()) {
-    bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this,
-                    SLOT(OnSessionClosed(QVariantMap)));
+    bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(OnSessionClosed(QVariantMap)));
     if (close) bus_.send(QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")));
   }
   session_.clear();
@@ -138,8 +136,7 @@ void RemoteDesktopPortal::Forget(bool close) {
 }
 
 std::optional<std::pair<uint, QVariantMap>> RemoteDesktopPortal::Request(const QString& interface,
-                                                                         const QString& method,
-                                                                         QVariantList arguments,
+                                                                         const QString& method, QVariantList arguments,
                                                                          QVariantMap options, bool dialog) {
   // The request's object is named from the token, so its answer is listened
   // for before the request is made.
@@ -257,6 +254,9 @@ PortalConsent RemoteDesktopPortal::Prepare() {
   const uint granted = started->second.value(QStringLiteral("devices")).toUInt();
   if ((granted & kPointer) == 0 || streams_.empty()) return fail(PortalConsent::kNoPointer);
   pointer_ = true;
+  // Mutter 48 makes the session's pointer at its first event, which can be
+  // lost: a motion of nothing makes it now.
+  NudgePointer();
   return PortalConsent::kGranted;
 }
 
