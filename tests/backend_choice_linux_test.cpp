@@ -14,22 +14,32 @@ TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
     CompositorOffer offer;
     BackendChoice choice;
   } cases[] = {
-      {"sway", {.virtualPointer = true, .layerShell = true, .swayIpc = true},
+      {"sway",
+       {.virtualPointer = true, .layerShell = true, .swayIpc = true},
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}},
-      {"KWin", {.fakeInput = true, .layerShell = true, .kGlobalAccel = true, .kwin = true},
+      {"KWin",
+       {.fakeInput = true, .layerShell = true, .kGlobalAccel = true, .kwin = true},
        {ClickBackend::kKwin, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}},
-      {"KWin, started without its desktop entry", {.layerShell = true, .kGlobalAccel = true, .kwin = true},
+      {"KWin, started without its desktop entry",
+       {.layerShell = true, .kGlobalAccel = true, .kwin = true},
        {ClickBackend::kNone, CaptureBackend::kLayerShell, StopKeyBackend::kKGlobalAccel}},
-      {"a wlroots compositor without sway's IPC", {.virtualPointer = true, .layerShell = true},
+      {"a wlroots compositor without sway's IPC",
+       {.virtualPointer = true, .layerShell = true},
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}},
-      {"both pointers offered: the wlroots one", {.virtualPointer = true, .fakeInput = true, .swayIpc = true, .kGlobalAccel = true},
+      {"both pointers offered: the wlroots one",
+       {.virtualPointer = true, .fakeInput = true, .swayIpc = true, .kGlobalAccel = true},
        {ClickBackend::kWlroots, CaptureBackend::kNone, StopKeyBackend::kSwayIpc}},
-      {"GNOME", {.remoteDesktopPortal = true, .gnomeMediaKeys = true},
+      {"GNOME",
+       {.remoteDesktopPortal = true, .gnomeMediaKeys = true},
        {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kGnomeShortcut}},
-      {"GNOME without its media-keys daemon", {.remoteDesktopPortal = true},
+      {"GNOME without its media-keys daemon",
+       {.remoteDesktopPortal = true},
        {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kNone}},
       {"a compositor's own protocols before the portal",
-       {.virtualPointer = true, .layerShell = true, .swayIpc = true, .remoteDesktopPortal = true,
+       {.virtualPointer = true,
+        .layerShell = true,
+        .swayIpc = true,
+        .remoteDesktopPortal = true,
         .gnomeMediaKeys = true},
        {ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}},
       {"an unknown compositor", {}, {}},
@@ -38,7 +48,8 @@ TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
 }
 
 TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
-  EXPECT_EQ(MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}, {}), "");
+  EXPECT_EQ(MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kSwayIpc}, {}),
+            "");
 
   const std::string none = MissingInputNotice({}, {});
   EXPECT_EQ(none,
@@ -67,16 +78,20 @@ TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
 TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {
   struct Case {
     PortalConsent consent;
+    bool remembers;
     const char* says;  // empty: nothing to say
   } cases[] = {
-      {PortalConsent::kGranted, ""},
-      {PortalConsent::kBusy, ""},
-      {PortalConsent::kRefused, "the \"Remote desktop\" request was cancelled."},
-      {PortalConsent::kNoPointer, "\"Allow remote interaction\" was left off in the \"Remote desktop\" window."},
-      {PortalConsent::kFailed, "remote desktop service did not answer"},
+      {PortalConsent::kGranted, false, ""},
+      {PortalConsent::kBusy, true, ""},
+      {PortalConsent::kRefused, false, "the \"Remote desktop\" request was cancelled."},
+      {PortalConsent::kNoPointer, false, "\"Allow remote interaction\" was left off in the \"Remote desktop\" window."},
+      {PortalConsent::kFailed, false, "remote desktop service did not answer"},
+      {PortalConsent::kRefused, true, "the \"Remote Desktop\" request was cancelled."},
+      {PortalConsent::kNoPointer, true, "\"Allow Remote Interaction\" was left off in the \"Remote Desktop\" window."},
+      {PortalConsent::kFailed, true, "remote desktop service did not answer"},
   };
   for (const Case& c : cases) {
-    const std::string notice = ConsentNotice(c.consent);
+    const std::string notice = ConsentNotice(c.consent, c.remembers);
     if (*c.says == '\0') {
       EXPECT_EQ(notice, "") << static_cast<int>(c.consent);
       continue;
@@ -84,8 +99,11 @@ TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {
     EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
     EXPECT_NE(notice.find("Nothing was clicked and no position was read."), std::string::npos) << notice;
     const bool canAllow = c.consent != PortalConsent::kFailed;
-    EXPECT_EQ(notice.find("switch on \"Allow remote interaction\" and choose \"Share\"") != std::string::npos, canAllow)
-        << notice;
+    const char* howTo = c.remembers ? "switch on \"Allow Remote Interaction\", leave \"Remember This Selection\" "
+                                      "ticked and choose \"Share\". GNOME then remembers the answer"
+                                    : "switch on \"Allow remote interaction\" and choose \"Share\". GNOME asks once "
+                                      "each time Tarvelin starts.";
+    EXPECT_EQ(notice.find(howTo) != std::string::npos, canAllow) << notice;
   }
 }
 

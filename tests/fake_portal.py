@@ -11,8 +11,15 @@ to Start is set beforehand through org.tarvelin.FakePortal.SetAnswer(s):
   cancel     response 1
   error      an error reply to Start
   hold       no answer until org.tarvelin.FakePortal.Answer(s) gives one
+  refuse-token  an error reply to a Start whose session passed a restore
+             token; as "grant" otherwise
 org.tarvelin.FakePortal.CloseSession() ends the session as the user does
-from the desktop's sharing indicator. Prints "ready" once on the bus.
+from the desktop's sharing indicator. SetVersion(u) sets the RemoteDesktop
+interface's version (1 by default). From version 2 a session selected with
+persist_mode 2 is answered a restore token at Start; a later session that
+passes a token it was given (each is good once) is granted at once, with no
+dialog, logged as "Start restored". RevokeTokens() forgets every token, as
+when the user removes the permission. Prints "ready" once on the bus.
 """
 
 import sys
@@ -39,6 +46,11 @@ class Portal(dbus.service.Object):
         self.answer = "grant"
         self.held = None
         self.session = None
+        self.version = 1
+        self.tokens = set()
+        self.issued = 0
+        self.persist = 0
+        self.token_given = None
 
     def write(self, *words):
         self.log.write(" ".join(str(w) for w in words) + "\n")
@@ -62,7 +74,7 @@ class Portal(dbus.service.Object):
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
     def GetAll(self, interface):
         if interface == RD:
-            return {"version": dbus.UInt32(1), "AvailableDeviceTypes": dbus.UInt32(7)}
+            return {"version": dbus.UInt32(self.version), "AvailableDeviceTypes": dbus.UInt32(7)}
         if interface == SC:
             return {"version": dbus.UInt32(4), "AvailableSourceTypes": dbus.UInt32(3),
                     "AvailableCursorModes": dbus.UInt32(7)}
@@ -78,7 +90,14 @@ class Portal(dbus.service.Object):
 
     @dbus.service.method(RD, in_signature="oa{sv}", out_signature="o", sender_keyword="sender")
     def SelectDevices(self, session, options, sender=None):
-        self.write("SelectDevices", int(options.get("types", 0)))
+        words = ["SelectDevices", int(options.get("types", 0))]
+        self.persist = int(options.get("persist_mode", 0))
+        self.token_given = str(options["restore_token"]) if "restore_token" in options else None
+        if "persist_mode" in options:
+            words.append("persist=%d" % self.persist)
+        if self.token_given is not None:
+            words.append("token=" + self.token_given)
+        self.write(*words)
         path = self.request_path(sender, options)
         self.respond(path, 0, {})
         return path
@@ -92,10 +111,15 @@ class Portal(dbus.service.Object):
 
     @dbus.service.method(RD, in_signature="osa{sv}", out_signature="o", sender_keyword="sender")
     def Start(self, session, parent, options, sender=None):
-        self.write("Start")
-        if self.answer == "error":
-            raise dbus.exceptions.DBusException("org.freedesktop.portal.Error.Failed", "no")
         path = self.request_path(sender, options)
+        if self.version >= 2 and self.token_given in self.tokens:
+            self.tokens.discard(self.token_given)
+            self.write("Start restored")
+            self.give(path, "grant")
+            return path
+        self.write("Start")
+        if self.answer == "error" or (self.answer == "refuse-token" and self.token_given is not None):
+            raise dbus.exceptions.DBusException("org.freedesktop.portal.Error.Failed", "no")
         if self.answer == "hold":
             self.held = path
         else:
@@ -103,7 +127,7 @@ class Portal(dbus.service.Object):
         return path
 
     def give(self, path, answer):
-        if answer == "grant":
+        if answer in ("grant", "refuse-token"):
             streams = dbus.Array([
                 (dbus.UInt32(40), {"position": dbus.Struct((0, 0), signature="ii"),
                                    "size": dbus.Struct((1280, 1024), signature="ii"),
@@ -112,7 +136,13 @@ class Portal(dbus.service.Object):
                                    "size": dbus.Struct((800, 600), signature="ii"),
                                    "source_type": dbus.UInt32(1)}),
             ], signature="(ua{sv})")
-            self.respond(path, 0, {"devices": dbus.UInt32(3), "streams": streams})
+            results = {"devices": dbus.UInt32(3), "streams": streams}
+            if self.version >= 2 and self.persist == 2:
+                self.issued += 1
+                token = "token%d" % self.issued
+                self.tokens.add(token)
+                results["restore_token"] = token
+            self.respond(path, 0, results)
         elif answer == "keyboard":
             self.respond(path, 0, {"devices": dbus.UInt32(1), "streams": dbus.Array([], signature="(ua{sv})")})
         elif answer == "cancel":
@@ -139,6 +169,18 @@ class Portal(dbus.service.Object):
         if self.held:
             self.give(self.held, answer)
             self.held = None
+
+    @dbus.service.method("org.freedesktop.host.portal.Registry", in_signature="sa{sv}")
+    def Register(self, app_id, options):
+        self.write("Register", app_id)
+
+    @dbus.service.method("org.tarvelin.FakePortal", in_signature="u")
+    def SetVersion(self, version):
+        self.version = int(version)
+
+    @dbus.service.method("org.tarvelin.FakePortal")
+    def RevokeTokens(self):
+        self.tokens.clear()
 
     @dbus.service.method("org.tarvelin.FakePortal")
     def CloseSession(self):

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_settings_store.h"
 #include "qt_test_support.h"
 
 extern char** environ;
@@ -38,9 +39,9 @@ TEST(RemoteDesktopPortalTest, AGlobalSpotLandsInTheStreamOfItsMonitorOrAtTheNear
       {1280, 200, {41, 0, 0}},
       {1500, 450, {41, 220, 250}},
       {2079, 799, {41, 799, 599}},
-      {-35, 100, {40, 0, 100}},      // left of everything: the first monitor's edge
-      {3000, 500, {41, 799, 300}},   // beyond the right one
-      {1500, 100, {41, 220, 0}},     // above the second monitor, beside the first
+      {-35, 100, {40, 0, 100}},        // left of everything: the first monitor's edge
+      {3000, 500, {41, 799, 300}},     // beyond the right one
+      {1500, 100, {41, 220, 0}},       // above the second monitor, beside the first
       {1400, 1000, {40, 1279, 1000}},  // under the second, nearer the first's edge
       {1400, 850, {41, 120, 599}},     // nearer the second
   };
@@ -82,6 +83,8 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
         QDBusConnection::connectToBus(QString::fromStdString(address_), QStringLiteral("fake-portal")));
     ASSERT_TRUE(bus_->isConnected());
     Fake("SetAnswer", {QStringLiteral("grant")});
+    Fake("SetVersion", {1u});
+    Fake("RevokeTokens");
   }
   void TearDown() override {
     // A round trip first: what the test's portal sent as it went (its
@@ -116,10 +119,9 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
     return line;
   }
   void Fake(const char* method, const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.tarvelin.FakePortal"),
-                                                       QString::fromLatin1(method));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.tarvelin.FakePortal"), QString::fromLatin1(method));
     call.setArguments(arguments);
     EXPECT_EQ(bus_->call(call).type(), QDBusMessage::ReplyMessage) << method;
   }
@@ -140,7 +142,13 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
 };
 
 using CallList = std::vector<std::string>;
+const std::string kRegister = "Register app.tarvelin.tarvelin";
 const CallList kAsking = {"CreateSession", "SelectDevices 3", "SelectSources 1 True", "Start"};
+
+CallList Then(CallList first, const CallList& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicksThroughTheirStreams) {
   RemoteDesktopPortal portal(*bus_);
@@ -148,7 +156,7 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   EXPECT_FALSE(portal.Granted());
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(portal.Asked());
-  EXPECT_EQ(Calls(), kAsking);
+  EXPECT_EQ(Calls(), Then({kRegister}, kAsking)) << "the app id is registered before anything else is asked";
   ASSERT_EQ(portal.Streams().size(), 2u);
   EXPECT_EQ(portal.Streams()[1].node, 41u);
   EXPECT_EQ(portal.Streams()[1].rect, (LayoutRect{1280, 200, 800, 600}));
@@ -159,11 +167,11 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   mouse.MoveMouse(-20, 30);
   mouse.DoubleClick();
   portal.NudgePointer();
-  EXPECT_EQ(CallsAfter(4), (CallList{"NotifyPointerMotionAbsolute 41 220.0 250.0", "NotifyPointerButton 272 1",
-                                  "NotifyPointerButton 272 0", "NotifyPointerMotionAbsolute 40 0.0 30.0",
-                                  "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
-                                  "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
-                                  "NotifyPointerMotion 0.0 0.0"}));
+  EXPECT_EQ(
+      CallsAfter(5),
+      (CallList{"NotifyPointerMotionAbsolute 41 220.0 250.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
+                "NotifyPointerMotionAbsolute 40 0.0 30.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
+                "NotifyPointerButton 272 1", "NotifyPointerButton 272 0", "NotifyPointerMotion 0.0 0.0"}));
 
   // Asked once for the program's life.
   const std::size_t before = Calls().size();
@@ -192,7 +200,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARefusalSaysWhichAndLeavesNothingToClickThro
     EXPECT_FALSE(portal.Granted());
     portal.MoveTo(10, 10);
     PortalMouse(portal).SingleClick();
-    CallList expected = kAsking;
+    CallList expected = Then({kRegister}, kAsking);
     if (c.closed) expected.push_back("Close");
     EXPECT_TRUE(PollFor([&] { return Calls() == expected; }, 5)) << ::testing::PrintToString(Calls());
 
@@ -201,7 +209,12 @@ TEST_F(RemoteDesktopPortalFakeTest, ARefusalSaysWhichAndLeavesNothingToClickThro
     EXPECT_TRUE(portal.Asked());
     // The program's end lets the session go.
     owned.reset();
-    EXPECT_TRUE(PollFor([&] { const CallList calls = Calls(); return !calls.empty() && calls.back() == "Close"; }, 5));
+    EXPECT_TRUE(PollFor(
+        [&] {
+          const CallList calls = Calls();
+          return !calls.empty() && calls.back() == "Close";
+        },
+        5));
   }
 }
 
@@ -232,7 +245,106 @@ TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASe
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(timerRan);
   EXPECT_EQ(second, PortalConsent::kBusy);
-  EXPECT_EQ(Calls(), kAsking) << "asked once";
+  EXPECT_EQ(Calls(), Then({kRegister}, kAsking)) << "asked once";
+}
+
+// From version 2 the user's answer is remembered: its restore token is kept
+// in the settings and spent at the next start of the program, which then
+// gets its session with no dialog. Version 1 keeps nothing.
+TEST_F(RemoteDesktopPortalFakeTest, FromVersionTwoTheNextStartOfTheProgramIsNotAskedAgain) {
+  struct Case {
+    unsigned version;
+    CallList first, second;
+    bool secondAsked;
+    const char* kept;
+  } cases[] = {
+      {1, kAsking, kAsking, true, nullptr},
+      {2,
+       {"CreateSession", "SelectDevices 3 persist=2", "SelectSources 1 True", "Start"},
+       {"CreateSession", "SelectDevices 3 persist=2 token=token1", "SelectSources 1 True", "Start restored"},
+       false,
+       "token2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::ofstream(folder_ + "/calls", std::ios::trunc);
+    Fake("SetVersion", {c.version});
+    FakeSettingsStore settings;
+    for (const auto& [calls, asked] : {std::pair{c.first, true}, std::pair{c.second, c.secondAsked}}) {
+      const std::size_t before = Calls().size();
+      {
+        RemoteDesktopPortal portal(*bus_, &settings);
+        EXPECT_EQ(portal.Version(), c.version);
+        EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+        EXPECT_EQ(portal.Asked(), asked);
+        EXPECT_TRUE(portal.Granted());
+      }
+      EXPECT_TRUE(PollFor([&] { return CallsAfter(before) == Then(Then({kRegister}, calls), {"Close"}); }, 5))
+          << ::testing::PrintToString(CallsAfter(before));
+    }
+    if (c.kept) {
+      EXPECT_EQ(settings.ReadSetting(kSettingPortalRestoreToken, "none"), c.kept)
+          << "the new token replaces the spent one";
+    } else {
+      EXPECT_TRUE(settings.writes.empty()) << "version 1 stores nothing";
+    }
+  }
+}
+
+// Whatever stands in the way of a remembered answer leads back to the
+// dialog, never to a failure: a token the portal no longer knows (the
+// permission removed), one it refuses outright, a session the user ended
+// from the desktop's indicator.
+TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheDialogBack) {
+  Fake("SetVersion", {2u});
+  const auto spent = [](const std::string& token) {
+    return CallList{"CreateSession", "SelectDevices 3 persist=2 token=" + token, "SelectSources 1 True"};
+  };
+  const CallList asking = {"CreateSession", "SelectDevices 3 persist=2", "SelectSources 1 True", "Start"};
+  {
+    SCOPED_TRACE("permission removed: the token is unknown, the portal shows its dialog");
+    FakeSettingsStore settings;
+    settings.values[std::string(kSettingPortalRestoreToken)] = "forgotten";
+    const std::size_t before = Calls().size();
+    RemoteDesktopPortal portal(*bus_, &settings);
+    // The user takes a moment over the dialog: the program learns it was
+    // asked after all (F6 then asks to point again).
+    Fake("SetAnswer", {QStringLiteral("hold")});
+    QTimer::singleShot(1500, [&] { Fake("Answer", {QStringLiteral("grant")}); });
+    EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    Fake("SetAnswer", {QStringLiteral("grant")});
+    EXPECT_TRUE(portal.Asked());
+    EXPECT_EQ(CallsAfter(before), Then({kRegister}, Then(spent("forgotten"), {"Start"})));
+    EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "forgotten");
+    EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "");
+  }
+  {
+    SCOPED_TRACE("a token refused with an error: asked again at once, without it");
+    Fake("SetAnswer", {QStringLiteral("refuse-token")});
+    FakeSettingsStore settings;
+    settings.values[std::string(kSettingPortalRestoreToken)] = "stale";
+    const std::size_t before = Calls().size();
+    RemoteDesktopPortal portal(*bus_, &settings);
+    EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    EXPECT_TRUE(portal.Asked());
+    EXPECT_EQ(CallsAfter(before), Then(Then({kRegister}, Then(spent("stale"), {"Start", "Close"})), asking));
+    EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, "stale"), "stale");
+    Fake("SetAnswer", {QStringLiteral("grant")});
+  }
+  {
+    SCOPED_TRACE("the user ends the sharing: the next Start asks");
+    FakeSettingsStore settings;
+    RemoteDesktopPortal portal(*bus_, &settings);
+    ASSERT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    ASSERT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "");
+    Fake("CloseSession");
+    ASSERT_TRUE(PollFor([&] { return !portal.Granted(); }, 5));
+    EXPECT_EQ(settings.ReadSetting(kSettingPortalRestoreToken, "none"), "");
+    const std::size_t before = Calls().size();
+    EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    EXPECT_TRUE(portal.Asked());
+    EXPECT_EQ(CallsAfter(before), asking);
+  }
 }
 
 }  // namespace

@@ -7,12 +7,12 @@ namespace tarvelin {
 
 // What a Wayland compositor offers the program, learned at start.
 struct CompositorOffer {
-  bool virtualPointer = false;  // zwlr_virtual_pointer_manager_v1 (sway, wlroots)
-  bool fakeInput = false;       // org_kde_kwin_fake_input (KWin, for programs its desktop entry allows)
-  bool layerShell = false;      // zwlr_layer_shell_v1, with outputs and a seat
-  bool swayIpc = false;         // sway's IPC socket answered
-  bool kGlobalAccel = false;    // org.kde.kglobalaccel on the session bus
-  bool kwin = false;            // the desktop is KDE Plasma (for what to tell the user)
+  bool virtualPointer = false;       // zwlr_virtual_pointer_manager_v1 (sway, wlroots)
+  bool fakeInput = false;            // org_kde_kwin_fake_input (KWin, for programs its desktop entry allows)
+  bool layerShell = false;           // zwlr_layer_shell_v1, with outputs and a seat
+  bool swayIpc = false;              // sway's IPC socket answered
+  bool kGlobalAccel = false;         // org.kde.kglobalaccel on the session bus
+  bool kwin = false;                 // the desktop is KDE Plasma (for what to tell the user)
   bool remoteDesktopPortal = false;  // org.freedesktop.portal.RemoteDesktop with a pointer and monitors (GNOME)
   bool gnomeMediaKeys = false;       // GNOME's media-keys daemon, which runs custom shortcuts
 };
@@ -51,9 +51,10 @@ inline constexpr std::string_view kXWaylandNotice =
 
 // What the user is told when the desktop's consent to control the pointer
 // (GNOME's "Remote desktop" dialog) was not given; empty where nothing needs
-// saying (granted, or an earlier dialog still open).
+// saying (granted, or an earlier dialog still open). `remembers`: the
+// desktop keeps the answer between starts.
 enum class PortalConsent;
-std::string ConsentNotice(PortalConsent consent);
+std::string ConsentNotice(PortalConsent consent, bool remembers = false);
 
 // F6 right after the dialog: the pointer may have gone to the dialog's
 // buttons since F6 was pressed.

@@ -36,7 +36,7 @@ bool IsKdeDesktop(const char* currentDesktop) {
   return desktops.find("KDE") != std::string_view::npos;
 }
 
-WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
+WaylandInput::WaylandInput(SettingsStore* settings) : session_(std::make_unique<WaylandSession>()) {
   if (!*session_) return;
   offer_.virtualPointer = session_->VirtualPointerManager() != nullptr;
   offer_.fakeInput = session_->FakeInput() != nullptr;
@@ -59,7 +59,7 @@ WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
   // KDE Plasma's clicks stay its fake input's, which its desktop entry
   // grants.
   if (!offer_.virtualPointer && !offer_.fakeInput && !offer_.kwin) {
-    portal_ = std::make_unique<RemoteDesktopPortal>();
+    portal_ = std::make_unique<RemoteDesktopPortal>(QDBusConnection::sessionBus(), settings);
     offer_.remoteDesktopPortal = portal_->Offered();
     if (!offer_.remoteDesktopPortal) portal_.reset();
   }
@@ -135,5 +135,7 @@ PortalConsent WaylandInput::PrepareInput() {
 }
 
 bool WaylandInput::InputJustGranted() const { return portal_ && portal_->Asked() && portal_->Granted(); }
+
+bool WaylandInput::ConsentRemembered() const { return portal_ && portal_->Version() >= 2; }
 
 }  // namespace tarvelin

@@ -19,13 +19,16 @@ class KGlobalAccelStopKey;
 class RemoteDesktopPortal;
 class PortalMouse;
 class GnomeStopKey;
+class SettingsStore;
 
 // The input side under a Wayland session, chosen once at start from what the
 // compositor offers (ChooseBackends), behind the ports the player and Form1
 // use. Lives as long as the program.
 class WaylandInput {
  public:
-  WaylandInput();
+  // `settings` keeps what the desktop lets the program remember between
+  // starts (GNOME's consent).
+  explicit WaylandInput(SettingsStore* settings = nullptr);
   ~WaylandInput();
   WaylandInput(const WaylandInput&) = delete;
   WaylandInput& operator=(const WaylandInput&) = delete;
@@ -46,6 +49,8 @@ class WaylandInput {
   // elsewhere. InputJustGranted: the user was asked just now.
   PortalConsent PrepareInput();
   bool InputJustGranted() const;
+  // The desktop remembers the user's consent between starts.
+  bool ConsentRemembered() const;
 
  private:
   std::unique_ptr<WaylandSession> session_;

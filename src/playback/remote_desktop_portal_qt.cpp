@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +24,7 @@ const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesk
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry");
 
 constexpr uint kKeyboard = 1;
 constexpr uint kPointer = 2;
@@ -34,11 +36,15 @@ constexpr uint kResponseCancelled = 1;
 // answer them in this time is not going to.
 constexpr int kQuickMs = 10000;
 constexpr int kNotifyMs = 2000;
+// Keep the session for good: the portal answers a restore token.
+constexpr uint kPersistUntilRevoked = 2;
+// A session restored from a token is answered at once; one that took longer
+// than this went through the dialog after all.
+constexpr qint64 kRestoredWithinMs = 1000;
 
 QVariantMap Properties(QDBusConnection& bus, const QString& interface) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                     QStringLiteral("GetAll"));
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("GetAll"));
   call.setArguments({interface});
   // The first call starts the portal, which takes a moment.
   const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
@@ -112,12 +118,20 @@ std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams
   return StreamSpot{best->node, Clamp(x, r.x, right) - r.x, Clamp(y, r.y, bottom) - r.y};
 }
 
-RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus) : bus_(std::move(bus)) {
+RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus, SettingsStore* tokens)
+    : bus_(std::move(bus)), tokens_(tokens) {
   if (!bus_.isConnected()) return;
+  // A program outside a sandbox is known to the portal by its app id only
+  // if it says so before its first portal call; what the user grants (and
+  // the portal remembers) then belongs to the program's desktop entry. An
+  // older portal has no registry: the call fails and nothing else changes.
+  QDBusMessage registration = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
+  registration.setArguments({QString::fromLatin1(kPortalAppId.data(), qsizetype(kPortalAppId.size())), QVariantMap()});
+  bus_.call(registration, QDBus::Block, 5000);
   const QVariantMap remote = Properties(bus_, kRemoteDesktop);
   const QVariantMap cast = Properties(bus_, kScreenCast);
-  offered_ = remote.value(QStringLiteral("version")).toUInt() >= 1 &&
-             (remote.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kPointer) != 0 &&
+  version_ = remote.value(QStringLiteral("version")).toUInt();
+  offered_ = version_ >= 1 && (remote.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kPointer) != 0 &&
              (cast.value(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitor) != 0;
   if (!offered_) return;
   auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -128,8 +142,7 @@ RemoteDesktopPortal::~RemoteDesktopPortal() { Forget(true); }
 
 void RemoteDesktopPortal::Forget(bool close) {
   if (!session_.isEmpty()) {
-    bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this,
-                    SLOT(OnSessionClosed(QVariantMap)));
+    bus_.disconnect(kService, session_, kSession, QStringLiteral("Closed"), this, SLOT(OnSessionClosed(QVariantMap)));
     if (close) bus_.send(QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")));
   }
   session_.clear();
@@ -138,12 +151,11 @@ void RemoteDesktopPortal::Forget(bool close) {
 }
 
 std::optional<std::pair<uint, QVariantMap>> RemoteDesktopPortal::Request(const QString& interface,
-                                                                         const QString& method,
-                                                                         QVariantList arguments,
+                                                                         const QString& method, QVariantList arguments,
                                                                          QVariantMap options, bool dialog) {
   // The request's object is named from the token, so its answer is listened
   // for before the request is made.
-  const QString token = QStringLiteral("tarvelin%1").arg(++tokens_);
+  const QString token = QStringLiteral("tarvelin%1").arg(++requests_);
   QString sender = bus_.baseService().mid(1);
   sender.replace(QLatin1Char('.'), QLatin1Char('_'));
   QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
@@ -201,7 +213,12 @@ void RemoteDesktopPortal::OnResponse(uint response, const QVariantMap& results) 
   if (loop_) loop_->quit();
 }
 
-void RemoteDesktopPortal::OnSessionClosed(const QVariantMap&) { Ended(); }
+void RemoteDesktopPortal::OnSessionClosed(const QVariantMap&) {
+  // The user ended the sharing from the desktop's indicator: the next Start
+  // asks again rather than quietly taking the pointer back.
+  if (version_ >= 2 && tokens_) tokens_->WriteSetting(kSettingPortalRestoreToken, "");
+  Ended();
+}
 
 void RemoteDesktopPortal::OnPortalGone() { Ended(); }
 
@@ -226,6 +243,21 @@ PortalConsent RemoteDesktopPortal::Prepare() {
   } done{pending_};
   Forget(true);
 
+  const bool remembers = version_ >= 2 && tokens_;
+  const QString token =
+      remembers ? QString::fromStdString(tokens_->ReadSetting(kSettingPortalRestoreToken, "")) : QString();
+  const PortalConsent consent = Ask(token);
+  // A token the portal would not honour (the permission revoked, or the
+  // token stale) leads to the dialog now, not to a failure the user cannot
+  // act on.
+  if (!token.isEmpty() && consent != PortalConsent::kGranted && consent != PortalConsent::kRefused) {
+    return Ask(QString());
+  }
+  return consent;
+}
+
+PortalConsent RemoteDesktopPortal::Ask(const QString& token) {
+  const bool remembers = version_ >= 2 && tokens_;
   const auto created = Request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
                                {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin")}}, false);
   if (!created || created->first != kResponseSuccess) return PortalConsent::kFailed;
@@ -239,8 +271,12 @@ PortalConsent RemoteDesktopPortal::Prepare() {
     Forget(true);
     return consent;
   };
-  const auto devices = Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session},
-                               {{QStringLiteral("types"), kKeyboard | kPointer}}, false);
+  QVariantMap deviceOptions{{QStringLiteral("types"), kKeyboard | kPointer}};
+  if (remembers) {
+    deviceOptions.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
+    if (!token.isEmpty()) deviceOptions.insert(QStringLiteral("restore_token"), token);
+  }
+  const auto devices = Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session}, deviceOptions, false);
   if (!devices || devices->first != kResponseSuccess) return fail(PortalConsent::kFailed);
   // Absolute motion is given in a stream's space: every monitor, so that
   // the whole desktop can be reached.
@@ -248,8 +284,18 @@ PortalConsent RemoteDesktopPortal::Prepare() {
                                {{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), true}}, false);
   if (!sources || sources->first != kResponseSuccess) return fail(PortalConsent::kFailed);
 
-  asked_ = true;
+  QElapsedTimer answered;
+  answered.start();
   const auto started = Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
+  asked_ = token.isEmpty() || answered.elapsed() > kRestoredWithinMs;
+  // A token is good once: the one passed is spent whatever the answer, and
+  // the one Start gives (if any) serves the next start of the program.
+  if (remembers && started) {
+    tokens_->WriteSetting(kSettingPortalRestoreToken,
+                          started->second.value(QStringLiteral("restore_token")).toString().toStdString());
+  } else if (remembers && !token.isEmpty()) {
+    tokens_->WriteSetting(kSettingPortalRestoreToken, "");
+  }
   if (!started) return fail(PortalConsent::kFailed);
   if (started->first == kResponseCancelled) return fail(PortalConsent::kRefused);
   if (started->first != kResponseSuccess) return fail(PortalConsent::kFailed);

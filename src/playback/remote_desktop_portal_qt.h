@@ -4,11 +4,12 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <utility>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "base/settings_store.h"
 #include "playback/player.h"
 #include "playback/pointer_layout.h"
 
@@ -43,17 +44,27 @@ struct StreamSpot {
 };
 std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams, std::int32_t x, std::int32_t y);
 
+// The setting that keeps the portal's restore token between starts: the
+// user's "remember" answer, good for one session.
+inline constexpr std::string_view kSettingPortalRestoreToken = "PortalRestoreToken";
+
+// The app id the program registers with the portal, so that what the user
+// grants belongs to the installed desktop entry.
+inline constexpr std::string_view kPortalAppId = "app.tarvelin.tarvelin";
+
 // The desktop's RemoteDesktop portal (org.freedesktop.portal.RemoteDesktop,
-// version 1, with a ScreenCast of the monitors), the sanctioned way for a
-// program to send input on GNOME. One session serves the program's life:
-// the user is asked once, at the first moment it is needed, and the session
-// lives as long as the program's connection to the session bus. A session
-// the user ends (GNOME's sharing indicator) is asked for again next time.
+// with a ScreenCast of the monitors), the sanctioned way for a program to
+// send input on GNOME. One session serves the program's life: the user is
+// asked at the first moment it is needed, and the session lives as long as
+// the program's connection to the session bus. A session the user ends
+// (GNOME's sharing indicator) is asked for again next time. From version 2
+// the portal can remember the answer: its restore token, kept in `tokens`,
+// lets the next start of the program have its session with no dialog.
 class RemoteDesktopPortal : public QObject {
   Q_OBJECT
 
  public:
-  explicit RemoteDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus());
+  explicit RemoteDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus(), SettingsStore* tokens = nullptr);
   ~RemoteDesktopPortal() override;
   RemoteDesktopPortal(const RemoteDesktopPortal&) = delete;
   RemoteDesktopPortal& operator=(const RemoteDesktopPortal&) = delete;
@@ -63,6 +74,8 @@ class RemoteDesktopPortal : public QObject {
   bool Granted() const { return !session_.isEmpty() && pointer_; }
   // Whether the last Prepare had to ask the user.
   bool Asked() const { return asked_; }
+  // The portal's interface version: from 2 it can remember the user's answer.
+  unsigned Version() const { return version_; }
 
   // A session with a pointer, asking the user for it when there is none:
   // returns when the user has answered, the program's events handled
@@ -94,15 +107,19 @@ class RemoteDesktopPortal : public QObject {
   // Lets go of the session; `close`: asks the portal to end it too.
   void Forget(bool close);
   void Ended();
+  // One CreateSession … Start; `token` a restore token to pass, empty for none.
+  PortalConsent Ask(const QString& token);
 
   QDBusConnection bus_;
+  SettingsStore* tokens_ = nullptr;
+  unsigned version_ = 0;
   bool offered_ = false;
   bool pending_ = false;
   bool asked_ = false;
   QString session_;
   bool pointer_ = false;
   std::vector<PortalStream> streams_;
-  unsigned tokens_ = 0;
+  unsigned requests_ = 0;
   // The request being waited for, and its answer.
   QString waitingFor_;
   std::optional<std::pair<uint, QVariantMap>> answer_;
