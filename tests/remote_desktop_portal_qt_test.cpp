@@ -135,6 +135,13 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
     std::vector<std::string> calls = Calls();
     return {calls.begin() + static_cast<long>(std::min(first, calls.size())), calls.end()};
   }
+  // What the portal was asked, leaving out the program's registration
+  // (once for each connection, whichever asks first).
+  std::vector<std::string> Asked(std::size_t first = 0) {
+    std::vector<std::string> calls = CallsAfter(first);
+    std::erase_if(calls, [](const std::string& call) { return call.rfind("Register ", 0) == 0; });
+    return calls;
+  }
 
   std::unique_ptr<QDBusConnection> bus_;
   static inline std::string folder_, address_;
@@ -157,6 +164,8 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(portal.Asked());
   EXPECT_EQ(Calls(), Then({kRegister}, kAsking)) << "the app id is registered before anything else is asked";
+  RemoteDesktopPortal second(*bus_);
+  EXPECT_EQ(Calls().size(), 5u) << "registered once for the connection";
   ASSERT_EQ(portal.Streams().size(), 2u);
   EXPECT_EQ(portal.Streams()[1].node, 41u);
   EXPECT_EQ(portal.Streams()[1].rect, (LayoutRect{1280, 200, 800, 600}));
@@ -200,9 +209,9 @@ TEST_F(RemoteDesktopPortalFakeTest, ARefusalSaysWhichAndLeavesNothingToClickThro
     EXPECT_FALSE(portal.Granted());
     portal.MoveTo(10, 10);
     PortalMouse(portal).SingleClick();
-    CallList expected = Then({kRegister}, kAsking);
+    CallList expected = kAsking;
     if (c.closed) expected.push_back("Close");
-    EXPECT_TRUE(PollFor([&] { return Calls() == expected; }, 5)) << ::testing::PrintToString(Calls());
+    EXPECT_TRUE(PollFor([&] { return Asked() == expected; }, 5)) << ::testing::PrintToString(Calls());
 
     Fake("SetAnswer", {QStringLiteral("grant")});
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
@@ -245,7 +254,7 @@ TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASe
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(timerRan);
   EXPECT_EQ(second, PortalConsent::kBusy);
-  EXPECT_EQ(Calls(), Then({kRegister}, kAsking)) << "asked once";
+  EXPECT_EQ(Asked(), kAsking) << "asked once";
 }
 
 // From version 2 the user's answer is remembered: its restore token is kept
@@ -279,7 +288,7 @@ TEST_F(RemoteDesktopPortalFakeTest, FromVersionTwoTheNextStartOfTheProgramIsNotA
         EXPECT_EQ(portal.Asked(), asked);
         EXPECT_TRUE(portal.Granted());
       }
-      EXPECT_TRUE(PollFor([&] { return CallsAfter(before) == Then(Then({kRegister}, calls), {"Close"}); }, 5))
+      EXPECT_TRUE(PollFor([&] { return Asked(before) == Then(calls, {"Close"}); }, 5))
           << ::testing::PrintToString(CallsAfter(before));
     }
     if (c.kept) {
@@ -314,7 +323,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
     Fake("SetAnswer", {QStringLiteral("grant")});
     EXPECT_TRUE(portal.Asked());
-    EXPECT_EQ(CallsAfter(before), Then({kRegister}, Then(spent("forgotten"), {"Start"})));
+    EXPECT_EQ(Asked(before), Then(spent("forgotten"), {"Start"}));
     EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "forgotten");
     EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "");
   }
@@ -327,7 +336,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     RemoteDesktopPortal portal(*bus_, &settings);
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
     EXPECT_TRUE(portal.Asked());
-    EXPECT_EQ(CallsAfter(before), Then(Then({kRegister}, Then(spent("stale"), {"Start", "Close"})), asking));
+    EXPECT_EQ(Asked(before), Then(Then(spent("stale"), {"Start", "Close"}), asking));
     EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, "stale"), "stale");
     Fake("SetAnswer", {QStringLiteral("grant")});
   }
@@ -343,7 +352,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     const std::size_t before = Calls().size();
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
     EXPECT_TRUE(portal.Asked());
-    EXPECT_EQ(CallsAfter(before), asking);
+    EXPECT_EQ(Asked(before), asking);
   }
 }
 

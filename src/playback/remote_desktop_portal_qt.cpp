@@ -7,24 +7,18 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "playback/wait_qt.h"
-
 namespace tarvelin {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString& kService = kPortalService;
+const QString& kPath = kPortalPath;
+const QString& kSession = kPortalSession;
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
-const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry");
 
 constexpr uint kKeyboard = 1;
 constexpr uint kPointer = 2;
@@ -32,25 +26,12 @@ constexpr uint kMonitor = 1;
 constexpr int kLeftButton = 0x110;  // BTN_LEFT
 constexpr uint kResponseSuccess = 0;
 constexpr uint kResponseCancelled = 1;
-// Requests that show nothing are answered at once; a portal that does not
-// answer them in this time is not going to.
-constexpr int kQuickMs = 10000;
 constexpr int kNotifyMs = 2000;
 // Keep the session for good: the portal answers a restore token.
 constexpr uint kPersistUntilRevoked = 2;
 // A session restored from a token is answered at once; one that took longer
 // than this went through the dialog after all.
 constexpr qint64 kRestoredWithinMs = 1000;
-
-QVariantMap Properties(QDBusConnection& bus, const QString& interface) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("GetAll"));
-  call.setArguments({interface});
-  // The first call starts the portal, which takes a moment.
-  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-  return qdbus_cast<QVariantMap>(reply.arguments().first());
-}
 
 // A (ii) inside a stream's properties.
 std::optional<std::pair<int, int>> Pair(const QVariant& value) {
@@ -119,17 +100,11 @@ std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams
 }
 
 RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus, SettingsStore* tokens)
-    : bus_(std::move(bus)), tokens_(tokens) {
+    : bus_(std::move(bus)), tokens_(tokens), requests_(bus_) {
   if (!bus_.isConnected()) return;
-  // A program outside a sandbox is known to the portal by its app id only
-  // if it says so before its first portal call; what the user grants (and
-  // the portal remembers) then belongs to the program's desktop entry. An
-  // older portal has no registry: the call fails and nothing else changes.
-  QDBusMessage registration = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
-  registration.setArguments({QString::fromLatin1(kPortalAppId.data(), qsizetype(kPortalAppId.size())), QVariantMap()});
-  bus_.call(registration, QDBus::Block, 5000);
-  const QVariantMap remote = Properties(bus_, kRemoteDesktop);
-  const QVariantMap cast = Properties(bus_, kScreenCast);
+  RegisterWithPortal(bus_);
+  const QVariantMap remote = PortalProperties(bus_, kRemoteDesktop);
+  const QVariantMap cast = PortalProperties(bus_, kScreenCast);
   version_ = remote.value(QStringLiteral("version")).toUInt();
   offered_ = version_ >= 1 && (remote.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kPointer) != 0 &&
              (cast.value(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitor) != 0;
@@ -150,69 +125,6 @@ void RemoteDesktopPortal::Forget(bool close) {
   streams_.clear();
 }
 
-std::optional<std::pair<uint, QVariantMap>> RemoteDesktopPortal::Request(const QString& interface,
-                                                                         const QString& method, QVariantList arguments,
-                                                                         QVariantMap options, bool dialog) {
-  // The request's object is named from the token, so its answer is listened
-  // for before the request is made.
-  const QString token = QStringLiteral("tarvelin%1").arg(++requests_);
-  QString sender = bus_.baseService().mid(1);
-  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-  QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-  const auto listen = [&](const QString& at, bool on) {
-    if (on) {
-      bus_.connect(kService, at, kRequest, QStringLiteral("Response"), this, SLOT(OnResponse(uint, QVariantMap)));
-    } else {
-      bus_.disconnect(kService, at, kRequest, QStringLiteral("Response"), this, SLOT(OnResponse(uint, QVariantMap)));
-    }
-  };
-  listen(path, true);
-  answer_.reset();
-  waitEnded_ = false;
-  waitingFor_ = path;
-
-  options.insert(QStringLiteral("handle_token"), token);
-  arguments.append(options);
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, interface, method);
-  call.setArguments(arguments);
-  const QDBusMessage reply = bus_.call(call, QDBus::Block, kQuickMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    listen(path, false);
-    waitingFor_.clear();
-    return std::nullopt;
-  }
-  // A portal older than the token scheme names the request itself.
-  const QString handle = qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
-  if (!handle.isEmpty() && handle != path) {
-    listen(path, false);
-    path = handle;
-    waitingFor_ = path;
-    listen(path, true);
-  }
-  if (!answer_ && !waitEnded_ && !EventLoopsEnded()) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // The user may take as long as they like over the dialog; the program
-    // stays responsive meanwhile.
-    if (!dialog) timer.start(kQuickMs);
-    loop_ = &loop;
-    loop.exec();
-    loop_ = nullptr;
-  }
-  listen(path, false);
-  waitingFor_.clear();
-  if (EventLoopsEnded()) return std::nullopt;
-  return answer_;
-}
-
-void RemoteDesktopPortal::OnResponse(uint response, const QVariantMap& results) {
-  if (waitingFor_.isEmpty()) return;
-  answer_ = std::make_pair(response, results);
-  if (loop_) loop_->quit();
-}
-
 void RemoteDesktopPortal::OnSessionClosed(const QVariantMap&) {
   // The user ended the sharing from the desktop's indicator: the next Start
   // asks again rather than quietly taking the pointer back.
@@ -224,8 +136,7 @@ void RemoteDesktopPortal::OnPortalGone() { Ended(); }
 
 void RemoteDesktopPortal::Ended() {
   Forget(false);
-  waitEnded_ = true;
-  if (loop_) loop_->quit();
+  requests_.Abandon();
 }
 
 PortalConsent RemoteDesktopPortal::Prepare() {
@@ -258,8 +169,8 @@ PortalConsent RemoteDesktopPortal::Prepare() {
 
 PortalConsent RemoteDesktopPortal::Ask(const QString& token) {
   const bool remembers = version_ >= 2 && tokens_;
-  const auto created = Request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
-                               {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin")}}, false);
+  const auto created = requests_.Request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
+                                         {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin")}}, false);
   if (!created || created->first != kResponseSuccess) return PortalConsent::kFailed;
   session_ = created->second.value(QStringLiteral("session_handle")).toString();
   if (session_.isEmpty()) return PortalConsent::kFailed;
@@ -276,17 +187,19 @@ PortalConsent RemoteDesktopPortal::Ask(const QString& token) {
     deviceOptions.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
     if (!token.isEmpty()) deviceOptions.insert(QStringLiteral("restore_token"), token);
   }
-  const auto devices = Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session}, deviceOptions, false);
+  const auto devices =
+      requests_.Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session}, deviceOptions, false);
   if (!devices || devices->first != kResponseSuccess) return fail(PortalConsent::kFailed);
   // Absolute motion is given in a stream's space: every monitor, so that
   // the whole desktop can be reached.
-  const auto sources = Request(kScreenCast, QStringLiteral("SelectSources"), {session},
-                               {{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), true}}, false);
+  const auto sources =
+      requests_.Request(kScreenCast, QStringLiteral("SelectSources"), {session},
+                        {{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), true}}, false);
   if (!sources || sources->first != kResponseSuccess) return fail(PortalConsent::kFailed);
 
   QElapsedTimer answered;
   answered.start();
-  const auto started = Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
+  const auto started = requests_.Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
   asked_ = token.isEmpty() || answered.elapsed() > kRestoredWithinMs;
   // A token is good once: the one passed is spent whatever the answer, and
   // the one Start gives (if any) serves the next start of the program.

@@ -12,8 +12,7 @@
 #include "base/settings_store.h"
 #include "playback/player.h"
 #include "playback/pointer_layout.h"
-
-class QEventLoop;
+#include "playback/portal_request_qt.h"
 
 namespace tarvelin {
 
@@ -47,10 +46,6 @@ std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams
 // The setting that keeps the portal's restore token between starts: the
 // user's "remember" answer, good for one session.
 inline constexpr std::string_view kSettingPortalRestoreToken = "PortalRestoreToken";
-
-// The app id the program registers with the portal, so that what the user
-// grants belongs to the installed desktop entry.
-inline constexpr std::string_view kPortalAppId = "app.tarvelin.tarvelin";
 
 // The desktop's RemoteDesktop portal (org.freedesktop.portal.RemoteDesktop,
 // with a ScreenCast of the monitors), the sanctioned way for a program to
@@ -93,16 +88,10 @@ class RemoteDesktopPortal : public QObject {
   const std::vector<PortalStream>& Streams() const { return streams_; }
 
  private slots:
-  void OnResponse(uint response, const QVariantMap& results);
   void OnSessionClosed(const QVariantMap& details);
   void OnPortalGone();
 
  private:
-  // One request: its Response, or none when the portal failed or the
-  // program is ending. `wait` false: answered at once (no dialog) or not at
-  // all within a few seconds.
-  std::optional<std::pair<uint, QVariantMap>> Request(const QString& interface, const QString& method,
-                                                      QVariantList arguments, QVariantMap options, bool dialog);
   void Notify(const QString& method, const QVariantList& arguments);
   // Lets go of the session; `close`: asks the portal to end it too.
   void Forget(bool close);
@@ -119,12 +108,7 @@ class RemoteDesktopPortal : public QObject {
   QString session_;
   bool pointer_ = false;
   std::vector<PortalStream> streams_;
-  unsigned requests_ = 0;
-  // The request being waited for, and its answer.
-  QString waitingFor_;
-  std::optional<std::pair<uint, QVariantMap>> answer_;
-  bool waitEnded_ = false;
-  QEventLoop* loop_ = nullptr;
+  PortalRequests requests_;
 };
 
 // The clicks of a run through the portal: absolute motion to the global
