@@ -19,7 +19,14 @@ interface's version (1 by default). From version 2 a session selected with
 persist_mode 2 is answered a restore token at Start; a later session that
 passes a token it was given (each is good once) is granted at once, with no
 dialog, logged as "Start restored". RevokeTokens() forgets every token, as
-when the user removes the permission. Prints "ready" once on the bus.
+when the user removes the permission.
+
+The GlobalShortcuts portal is offered after SetShortcutsOffered(true). Its
+BindShortcuts answers as SetShortcutsAnswer(s) says: "bind" (every shortcut
+asked for), "cancel", or "none" (success with nothing bound); the first bind
+of a shortcut id is logged with "dialog", as the desktop asks the user about
+new shortcuts only. Activate(id) sends Activated for the open shortcuts
+session, as a press of the key does. Prints "ready" once on the bus.
 """
 
 import sys
@@ -32,13 +39,27 @@ from gi.repository import GLib
 PATH = "/org/freedesktop/portal/desktop"
 RD = "org.freedesktop.portal.RemoteDesktop"
 SC = "org.freedesktop.portal.ScreenCast"
+GS = "org.freedesktop.portal.GlobalShortcuts"
 
 
 def sender_part(sender):
     return sender[1:].replace(".", "_")
 
 
-class Portal(dbus.service.Object):
+class ShortcutsSessions(dbus.service.Object):
+    """GlobalShortcuts' CreateSession, apart: dbus-python finds a method by its
+    name within the first class that has it for the interface."""
+
+    @dbus.service.method(GS, in_signature="a{sv}", out_signature="o", sender_keyword="sender")
+    def CreateSession(self, options, sender=None):
+        self.keys_session = "%s/session/%s/%s" % (PATH, sender_part(sender), options["session_handle_token"])
+        self.write("Shortcuts.CreateSession")
+        path = self.request_path(sender, options)
+        self.respond(path, 0, {"session_handle": self.keys_session})
+        return path
+
+
+class Portal(ShortcutsSessions):
     def __init__(self, bus, log):
         super().__init__(bus, PATH)
         self.bus = bus
@@ -51,6 +72,10 @@ class Portal(dbus.service.Object):
         self.issued = 0
         self.persist = 0
         self.token_given = None
+        self.shortcuts_offered = False
+        self.shortcuts_answer = "bind"
+        self.known_shortcuts = set()
+        self.keys_session = None
 
     def write(self, *words):
         self.log.write(" ".join(str(w) for w in words) + "\n")
@@ -75,6 +100,8 @@ class Portal(dbus.service.Object):
     def GetAll(self, interface):
         if interface == RD:
             return {"version": dbus.UInt32(self.version), "AvailableDeviceTypes": dbus.UInt32(7)}
+        if interface == GS and self.shortcuts_offered:
+            return {"version": dbus.UInt32(1)}
         if interface == SC:
             return {"version": dbus.UInt32(4), "AvailableSourceTypes": dbus.UInt32(3),
                     "AvailableCursorModes": dbus.UInt32(7)}
@@ -148,6 +175,43 @@ class Portal(dbus.service.Object):
         elif answer == "cancel":
             self.respond(path, 1, {})
 
+    @dbus.service.method(GS, in_signature="oa(sa{sv})sa{sv}", out_signature="o", sender_keyword="sender")
+    def BindShortcuts(self, session, shortcuts, parent, options, sender=None):
+        words = ["BindShortcuts"] + ["%s=%s" % (str(i), str(p.get("preferred_trigger", ""))) for i, p in shortcuts]
+        ids = [str(i) for i, _ in shortcuts]
+        if any(i not in self.known_shortcuts for i in ids):
+            words.append("dialog")
+        self.write(*words)
+        path = self.request_path(sender, options)
+        if self.shortcuts_answer == "cancel":
+            self.respond(path, 1, {})
+        elif self.shortcuts_answer == "none":
+            self.respond(path, 0, {"shortcuts": dbus.Array([], signature="(sa{sv})")})
+        else:
+            self.known_shortcuts.update(ids)
+            bound = dbus.Array([(dbus.String(i), {"description": p.get("description", ""),
+                                                  "trigger_description": p.get("preferred_trigger", "")})
+                                for i, p in shortcuts], signature="(sa{sv})")
+            self.respond(path, 0, {"shortcuts": bound})
+        return path
+
+    @dbus.service.signal(GS, signature="osta{sv}")
+    def Activated(self, session, shortcut_id, timestamp, options):
+        pass
+
+    @dbus.service.method("org.tarvelin.FakePortal", in_signature="b")
+    def SetShortcutsOffered(self, offered):
+        self.shortcuts_offered = bool(offered)
+
+    @dbus.service.method("org.tarvelin.FakePortal", in_signature="s")
+    def SetShortcutsAnswer(self, answer):
+        self.shortcuts_answer = answer
+
+    @dbus.service.method("org.tarvelin.FakePortal", in_signature="s")
+    def Activate(self, shortcut_id):
+        if self.keys_session:
+            self.Activated(dbus.ObjectPath(self.keys_session), shortcut_id, dbus.UInt64(1), {})
+
     @dbus.service.method(RD, in_signature="oa{sv}udd")
     def NotifyPointerMotionAbsolute(self, session, options, stream, x, y):
         self.write("NotifyPointerMotionAbsolute", int(stream), float(x), float(y))
@@ -195,9 +259,13 @@ class Session(dbus.service.FallbackObject):
         super().__init__(bus, PATH + "/session")
         self.portal = portal
 
-    @dbus.service.method("org.freedesktop.portal.Session")
-    def Close(self):
-        self.portal.write("Close")
+    @dbus.service.method("org.freedesktop.portal.Session", rel_path_keyword="rel_path")
+    def Close(self, rel_path=None):
+        if self.portal.keys_session and self.portal.keys_session.endswith(rel_path):
+            self.portal.keys_session = None
+            self.portal.write("Close keys")
+        else:
+            self.portal.write("Close")
 
 
 def main():

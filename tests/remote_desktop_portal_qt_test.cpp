@@ -1,4 +1,5 @@
 #include "playback/remote_desktop_portal_qt.h"
+#include "playback/stop_key_portal_qt.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -85,6 +86,8 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
     Fake("SetAnswer", {QStringLiteral("grant")});
     Fake("SetVersion", {1u});
     Fake("RevokeTokens");
+    Fake("SetShortcutsOffered", {false});
+    Fake("SetShortcutsAnswer", {QStringLiteral("bind")});
   }
   void TearDown() override {
     // A round trip first: what the test's portal sent as it went (its
@@ -354,6 +357,58 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     EXPECT_TRUE(portal.Asked());
     EXPECT_EQ(Asked(before), asking);
   }
+}
+
+// The stop key through the GlobalShortcuts portal: the keys are the
+// program's for a run only, and a press reaches it as a signal.
+using PortalStopKeyFakeTest = RemoteDesktopPortalFakeTest;
+
+TEST_F(PortalStopKeyFakeTest, TheKeysAreBoundForARunOnlyAndTheDesktopAsksAboutThemOnce) {
+  Fake("SetShortcutsOffered", {true});
+  PlaybackState state;
+  PortalStopKey key(state, *bus_);
+  ASSERT_TRUE(key.Available());
+  const CallList binding = {"Shortcuts.CreateSession", "BindShortcuts stop-run=CTRL+s stop-run-alt=CTRL+ALT+s dialog"};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::size_t before = Calls().size();
+    key.InstallKeyboardHook();
+    EXPECT_TRUE(key.Installed());
+    CallList expected = binding;
+    if (run == 2) expected[1] = "BindShortcuts stop-run=CTRL+s stop-run-alt=CTRL+ALT+s";  // no dialog again
+    EXPECT_EQ(Asked(before), expected);
+    for (const char* shortcut : {"stop-run", "stop-run-alt"}) {
+      state.stopRequested = false;
+      Fake("Activate", {QString::fromLatin1(shortcut)});
+      EXPECT_TRUE(PollFor([&] { return state.stopRequested; }, 5)) << shortcut;
+    }
+    key.RemoveKeyboardHook();
+    EXPECT_FALSE(key.Installed());
+    EXPECT_EQ(Asked(before).back(), "Close keys") << "outside a run the keys belong to other programs";
+    state.stopRequested = false;
+    Fake("Activate", {QStringLiteral("stop-run")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.stopRequested);
+  }
+}
+
+TEST_F(PortalStopKeyFakeTest, KeysTheDesktopDidNotBindLeaveNothingBehind) {
+  Fake("SetShortcutsOffered", {true});
+  for (const char* answer : {"cancel", "none"}) {
+    SCOPED_TRACE(answer);
+    Fake("SetShortcutsAnswer", {QString::fromLatin1(answer)});
+    PlaybackState state;
+    PortalStopKey key(state, *bus_);
+    const std::size_t before = Calls().size();
+    key.InstallKeyboardHook();
+    EXPECT_FALSE(key.Installed());
+    EXPECT_EQ(Asked(before).back(), "Close keys");
+    key.RemoveKeyboardHook();
+    EXPECT_EQ(Asked(before).back(), "Close keys");
+  }
+  Fake("SetShortcutsOffered", {false});
+  PlaybackState state;
+  EXPECT_FALSE(PortalStopKey(state, *bus_).Available()) << "a portal without global shortcuts";
 }
 
 }  // namespace

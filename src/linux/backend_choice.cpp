@@ -24,6 +24,8 @@ BackendChoice ChooseBackends(const CompositorOffer& offer) {
     choice.stopKey = StopKeyBackend::kSwayIpc;
   } else if (offer.kGlobalAccel) {
     choice.stopKey = StopKeyBackend::kKGlobalAccel;
+  } else if (offer.shortcutsPortal) {
+    choice.stopKey = StopKeyBackend::kPortalShortcuts;
   } else if (offer.gnomeMediaKeys) {
     choice.stopKey = StopKeyBackend::kGnomeShortcut;
   }

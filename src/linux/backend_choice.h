@@ -15,13 +15,16 @@ struct CompositorOffer {
   bool kwin = false;                 // the desktop is KDE Plasma (for what to tell the user)
   bool remoteDesktopPortal = false;  // org.freedesktop.portal.RemoteDesktop with a pointer and monitors (GNOME)
   bool gnomeMediaKeys = false;       // GNOME's media-keys daemon, which runs custom shortcuts
+  bool shortcutsPortal = false;      // org.freedesktop.portal.GlobalShortcuts (GNOME 48 and later)
 };
 
 enum class ClickBackend { kNone, kWlroots, kKwin, kPortal };
 // kPortalNudge: full-screen windows told of the pointer by a motion of
 // nothing through the portal, so F6 needs the portal's session too.
 enum class CaptureBackend { kNone, kLayerShell, kPortalNudge };
-enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel, kGnomeShortcut };
+// kPortalShortcuts: the portal's shortcuts for the run's duration; GNOME's
+// custom shortcuts serve a run for which the desktop bound none.
+enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel, kGnomeShortcut, kPortalShortcuts };
 
 struct BackendChoice {
   ClickBackend clicks = ClickBackend::kNone;

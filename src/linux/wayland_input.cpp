@@ -15,6 +15,7 @@
 #include "playback/remote_desktop_portal_qt.h"
 #include "playback/stop_key_gnome_linux.h"
 #include "playback/stop_key_kglobalaccel_qt.h"
+#include "playback/stop_key_portal_qt.h"
 #include "playback/stop_key_sway_linux.h"
 #include "playback/wayland_session_wayland.h"
 
@@ -27,6 +28,25 @@ std::string ShellQuoted(const std::string& word) {
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
+
+// The portal's shortcuts for a run; where the desktop bound none (the user
+// declined its dialog), GNOME's custom shortcuts serve that run instead.
+class PortalOrGnomeStopKey : public KeyboardHook {
+ public:
+  PortalOrGnomeStopKey(PortalStopKey& portal, KeyboardHook* gnome) : portal_(portal), gnome_(gnome) {}
+  void InstallKeyboardHook() override {
+    portal_.InstallKeyboardHook();
+    if (!portal_.Installed() && gnome_) gnome_->InstallKeyboardHook();
+  }
+  void RemoveKeyboardHook() override {
+    portal_.RemoveKeyboardHook();
+    if (gnome_) gnome_->RemoveKeyboardHook();
+  }
+
+ private:
+  PortalStopKey& portal_;
+  KeyboardHook* gnome_;
+};
 
 }  // namespace
 
@@ -63,6 +83,13 @@ WaylandInput::WaylandInput(SettingsStore* settings) : session_(std::make_unique<
     offer_.remoteDesktopPortal = portal_->Offered();
     if (!offer_.remoteDesktopPortal) portal_.reset();
   }
+  // GNOME 48 and later: the keys reach the program as a signal on the bus,
+  // with no process started for each press.
+  if (!offer_.swayIpc && !offer_.kGlobalAccel && portal_) {
+    portalStopKey_ = std::make_unique<PortalStopKey>(SharedPlaybackState());
+    offer_.shortcutsPortal = portalStopKey_->Available();
+    if (!offer_.shortcutsPortal) portalStopKey_.reset();
+  }
   if (!offer_.swayIpc && !offer_.kGlobalAccel && GnomeMediaKeysRunning()) {
     // The keys run this same program with --stop.
     gnomeStopKey_ =
@@ -71,6 +98,9 @@ WaylandInput::WaylandInput(SettingsStore* settings) : session_(std::make_unique<
     if (!offer_.gnomeMediaKeys) gnomeStopKey_.reset();
   }
   choice_ = ChooseBackends(offer_);
+  if (choice_.stopKey == StopKeyBackend::kPortalShortcuts) {
+    portalOrGnomeStopKey_ = std::make_unique<PortalOrGnomeStopKey>(*portalStopKey_, gnomeStopKey_.get());
+  }
 
   if (choice_.clicks == ClickBackend::kWlroots) {
     wlrootsMouse_ = std::make_unique<WlrootsMouse>(*session_);
@@ -113,6 +143,7 @@ Mouse* WaylandInput::ClickMouse() {
 
 KeyboardHook* WaylandInput::StopKey() {
   if (swayStopKey_) return swayStopKey_.get();
+  if (portalOrGnomeStopKey_) return portalOrGnomeStopKey_.get();
   if (kGlobalAccelStopKey_) return kGlobalAccelStopKey_.get();
   if (gnomeStopKey_) return gnomeStopKey_.get();
   return nullptr;

@@ -19,6 +19,7 @@ class KGlobalAccelStopKey;
 class RemoteDesktopPortal;
 class PortalMouse;
 class GnomeStopKey;
+class PortalStopKey;
 class SettingsStore;
 
 // The input side under a Wayland session, chosen once at start from what the
@@ -61,6 +62,8 @@ class WaylandInput {
   std::unique_ptr<RemoteDesktopPortal> portal_;
   std::unique_ptr<PortalMouse> portalMouse_;
   std::unique_ptr<GnomeStopKey> gnomeStopKey_;
+  std::unique_ptr<PortalStopKey> portalStopKey_;
+  std::unique_ptr<KeyboardHook> portalOrGnomeStopKey_;
   QSocketNotifier* sessionNotifier_ = nullptr;
   QSocketNotifier* swayNotifier_ = nullptr;
   CompositorOffer offer_;
