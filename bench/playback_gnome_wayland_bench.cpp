@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ extern char** environ;
 
 namespace tarvelin {
 namespace {
+
+// The build's program, or an installed one (the Debian 13 rig's).
+std::string ProgramUnderTest() {
+  const char* installed = std::getenv("TARVELIN_PROGRAM_UNDER_TEST");
+  return installed && *installed ? installed : TARVELIN_PROGRAM;
+}
 
 // A user's keyboard: Mutter's own remote desktop on a connection of its own,
 // whose session lives as long as the connection.
@@ -90,21 +97,31 @@ class Keyboard {
 };
 
 // Answers GNOME's "Remote desktop" dialog as a user does once it has the
-// focus: to the switch, on, to Share, Return.
+// focus: to the switch, on, to Share, Return. GNOME 48's "Remote Desktop"
+// has the switch after Cancel and Share: four Tabs, space, Shift+Tab.
 PortalConsent AskAndAllow(RemoteDesktopPortal& portal, Keyboard& keyboard) {
-  const std::vector<uint> keys = {Keyboard::kTab, Keyboard::kTab, Keyboard::kSpace,
-                                  Keyboard::kTab, Keyboard::kTab, Keyboard::kReturn};
+  using Chord = std::vector<uint>;
+  const std::vector<Chord> keys43 = {{Keyboard::kTab}, {Keyboard::kTab}, {Keyboard::kSpace},
+                                     {Keyboard::kTab}, {Keyboard::kTab}, {Keyboard::kReturn}};
+  const std::vector<Chord> keys48 = {{Keyboard::kTab},   {Keyboard::kTab},   {Keyboard::kTab},
+                                     {Keyboard::kTab},   {Keyboard::kSpace}, {Keyboard::kShift, Keyboard::kTab},
+                                     {Keyboard::kReturn}};
+  const std::vector<Chord>* keys = nullptr;
   std::size_t next = 0;
   double focusedAt = 0;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     if (focusedAt == 0) {
-      if (keyboard.FocusedTitle() == QLatin1String("Remote desktop")) focusedAt = NowSeconds();
+      const QString title = keyboard.FocusedTitle();
+      if (title == QLatin1String("Remote desktop")) keys = &keys43;
+      if (title == QLatin1String("Remote Desktop")) keys = &keys48;
+      if (keys) focusedAt = NowSeconds();
       return;
     }
-    if (NowSeconds() - focusedAt < 0.5 || next >= keys.size()) return;
-    keyboard.Key(keys[next], true);
-    keyboard.Key(keys[next], false);
+    if (NowSeconds() - focusedAt < 0.5 || next >= keys->size()) return;
+    const Chord& chord = (*keys)[next];
+    for (uint key : chord) keyboard.Key(key, true);
+    for (auto key = chord.rbegin(); key != chord.rend(); ++key) keyboard.Key(*key, false);
     ++next;
   });
   answer.start(150);
@@ -135,7 +152,7 @@ double BareActionsPerSecond(RemoteDesktopPortal& portal, int actions) {
 // `tarvelin --stop` alone, when no run is going: a process start and a
 // round trip to this program's socket, which is answered meanwhile.
 double StopCommandMs() {
-  const std::string program = TARVELIN_PROGRAM;
+  const std::string program = ProgramUnderTest();
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--stop"), nullptr};
   const double start = NowSeconds();
   pid_t pid = -1;
@@ -194,7 +211,7 @@ int Main(int argc, char** argv) {
   }
   QSocketNotifier notifier(stopControl.Fd(), QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, [&] { stopControl.HandlePending(); });
-  GnomeStopKey stopKey("'" + std::string(TARVELIN_PROGRAM) + "' --stop");
+  GnomeStopKey stopKey("'" + ProgramUnderTest() + "' --stop");
   PortalMouse mouse(portal);
 
   PrintTableHead();

@@ -9,11 +9,13 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 
 # What the test device speaks beyond the program's protocols: the wlroots
-# virtual keyboard (the tests' own description) and KWin's window list.
+# virtual keyboard and toplevel list (the tests' own descriptions) and KWin's
+# window list.
 set(TARVELIN_TEST_PROTOCOL_DIR ${CMAKE_BINARY_DIR}/wayland-test-protocols)
 file(MAKE_DIRECTORY ${TARVELIN_TEST_PROTOCOL_DIR})
 set(TARVELIN_TEST_PROTOCOL_SOURCES)
 foreach(xml ${PROJECT_SOURCE_DIR}/tests/wayland_virtual_keyboard.xml
+        ${PROJECT_SOURCE_DIR}/tests/wlr_foreign_toplevel_management.xml
         ${PLASMA_WAYLAND_PROTOCOLS_DIR}/plasma-window-management.xml)
   get_filename_component(name ${xml} NAME_WE)
   set(header ${TARVELIN_TEST_PROTOCOL_DIR}/${name}-client-protocol.h)

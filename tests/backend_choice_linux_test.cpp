@@ -76,6 +76,17 @@ TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
       MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}, {});
   EXPECT_NE(noKey.find("does not let Tarvelin see Ctrl + Alt + S typed into other programs."), std::string::npos);
   EXPECT_NE(noKey.find("lists, and runs;"), std::string::npos);
+  EXPECT_EQ(noKey.find("labwc"), std::string::npos);
+
+  // labwc: clicks and F6, no key; the box shows the binding that runs the
+  // stop command.
+  const std::string labwc =
+      MissingInputNotice({ClickBackend::kWlroots, CaptureBackend::kLayerShell, StopKeyBackend::kNone}, {.labwc = true});
+  EXPECT_NE(labwc.find("does not let Tarvelin see Ctrl + Alt + S typed into other programs."), std::string::npos);
+  EXPECT_NE(labwc.find("<keybind key=\"C-A-s\"><action name=\"Execute\" command=\"tarvelin --stop\"/></keybind>"),
+            std::string::npos);
+  EXPECT_NE(labwc.find("\"labwc --reconfigure\""), std::string::npos);
+  EXPECT_NE(labwc.find("lists, and runs;"), std::string::npos);
 }
 
 TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {

@@ -66,6 +66,15 @@ inline std::string Env(const char* name) {
   return value ? value : "";
 }
 
+#ifdef TARVELIN_PROGRAM
+// The program under test: the build's own, or an installed one
+// (TARVELIN_PROGRAM_UNDER_TEST, as the Debian 13 rig sets it).
+inline std::string ProgramUnderTest() {
+  const std::string installed = Env("TARVELIN_PROGRAM_UNDER_TEST");
+  return installed.empty() ? TARVELIN_PROGRAM : installed;
+}
+#endif
+
 inline std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

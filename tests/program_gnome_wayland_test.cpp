@@ -115,14 +115,19 @@ class Hands : public HelperProcess {
   }
 };
 
-// GNOME's consent dialog, answered as a user would.
+// GNOME's consent dialog, answered as a user would: "Remote desktop" up to
+// GNOME 47, "Remote Desktop" with the switch at the top from GNOME 48.
 constexpr char kConsentTitle[] = "Remote desktop";
-// With the keyboard: the focus starts on the monitor list; two Tabs reach
-// the "Allow remote interaction" switch, two more the Share button.
+constexpr char kConsentTitle48[] = "Remote Desktop";
+// GNOME 43, with the keyboard: the focus starts on the monitor list; two
+// Tabs reach the "Allow remote interaction" switch, two more the Share
+// button.
 const std::vector<std::string> kAllowByKeys = {"Tab", "Tab", "space", "Tab", "Tab", "Return"};
 const std::vector<std::string> kShareWithoutInteractionByKeys = {"Tab", "Tab", "Tab", "Tab", "Return"};
-// With the pointer: Cancel at the dialog's top left (Adwaita's header bar).
+// With the pointer: Cancel at the dialog's top left (Adwaita's header bar),
+// on GNOME 48 Share at its top right and the switch in the first row.
 constexpr int kCancelX = 48, kCancelY = 23;
+constexpr int kShareFromRight = 45, kShareY = 23, kSwitchFromRight = 80, kSwitchY = 105;
 
 // A window of our own, frameless, placed where the test says.
 class Target {
@@ -183,7 +188,7 @@ class Program {
 
   void Start() {
     log_ = folder_ / ("program-" + std::to_string(++starts_) + ".log");
-    pid_ = Spawn({TARVELIN_PROGRAM}, {{"LANG", "C.UTF-8"}}, log_.string());
+    pid_ = Spawn({ProgramUnderTest()}, {{"LANG", "C.UTF-8"}}, log_.string());
   }
   pid_t Pid() const { return pid_; }
   std::vector<Window> Windows() {
@@ -234,7 +239,9 @@ class Program {
   bool Reads(const std::string& role, const std::string& name) {
     for (const std::string& line : Texts()) {
       const std::vector<std::string> parts = Split(line, '\t');
-      if (parts.size() >= 2 && parts[0] == role && parts[1] == name) return true;
+      // Newer AT-SPI (GNOME 48) calls a push button "button".
+      const bool sameRole = parts.size() >= 2 && (parts[0] == role || (role == "push button" && parts[0] == "button"));
+      if (sameRole && parts[1] == name) return true;
     }
     return false;
   }
@@ -282,7 +289,7 @@ class Program {
     pid_ = -1;
   }
   // `tarvelin --stop` from a shell: its exit code.
-  static int StopCommand() { return Shell(Quoted(TARVELIN_PROGRAM) + " --stop"); }
+  static int StopCommand() { return Shell(Quoted(ProgramUnderTest()) + " --stop"); }
   std::string Log() const { return ReadAll(log_); }
 
  private:
@@ -357,6 +364,16 @@ class ProgramGnomeTest : public ::testing::Test {
     fs::remove_all(folder);
   }
   Hands& hands() { return *hands_; }
+  bool Asking() { return hands().Titled(kConsentTitle) || hands().Titled(kConsentTitle48); }
+  // Allows control of the pointer, or shares with it left off.
+  void Answer(const Window& dialog, bool allow) {
+    if (dialog.title != kConsentTitle48) {
+      hands().Keys(allow ? kAllowByKeys : kShareWithoutInteractionByKeys);
+      return;
+    }
+    if (allow) hands().ClickAt(dialog.x + dialog.width - kSwitchFromRight, dialog.y + kSwitchY);
+    hands().ClickAt(dialog.x + dialog.width - kShareFromRight, dialog.y + kShareY);
+  }
   // Waits until the consent dialog has the focus, and a moment more, as a
   // person reads it before answering: keys typed into a GTK window that has
   // only just been given the focus can go nowhere.
@@ -364,6 +381,7 @@ class ProgramGnomeTest : public ::testing::Test {
     std::optional<Window> dialog;
     if (PollFor([&] {
           dialog = hands().Titled(kConsentTitle);
+          if (!dialog) dialog = hands().Titled(kConsentTitle48);
           return dialog && dialog->focused && dialog->settled;
         })) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -394,8 +412,8 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   std::optional<Window> dialog = ConsentDialog();
   ASSERT_TRUE(dialog) << hands().Describe() << program.Log() << ::testing::PrintToString(program.Texts());
   EXPECT_EQ(dialog->app, "xdg-desktop-portal-gnome");
-  hands().Keys(kAllowByKeys);
-  ASSERT_TRUE(PollFor([&] { return !hands().Titled(kConsentTitle); })) << hands().Describe();
+  Answer(*dialog, true);
+  ASSERT_TRUE(PollFor([&] { return !Asking(); })) << hands().Describe();
   // The pointer may have gone to the dialog meanwhile: the program asks for
   // F6 again rather than guess.
   ASSERT_TRUE(PollFor([&] { return program.Box().has_value(); })) << hands().Describe();
@@ -410,7 +428,7 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   ASSERT_TRUE(PollFor([&] {
     return program.PositionLabels() == std::pair<std::string, std::string>(std::to_string(ax), std::to_string(ay));
   })) << ::testing::PrintToString(program.PositionLabels());
-  EXPECT_FALSE(hands().Titled(kConsentTitle)) << "asked twice";
+  EXPECT_FALSE(Asking()) << "asked twice";
   EXPECT_TRUE(program.MainFocused()) << hands().Describe();
   program.Click(Control::Option2);
   program.Click(Control::Text1);
@@ -432,7 +450,7 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   program.Click(Control::PushButton5);
   bool askedAgain = false;
   ASSERT_TRUE(PollFor([&] {
-    if (hands().Titled(kConsentTitle)) askedAgain = true;
+    if (Asking()) askedAgain = true;
     return target.Downs().size() >= 4;
   })) << hands().Describe()
       << ::testing::PrintToString(target.Downs()) << program.Log();
@@ -461,7 +479,7 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   // A second run, stopped from a shell; still no second question.
   program.Click(Control::PushButton5);
   ASSERT_TRUE(PollFor([&] {
-    if (hands().Titled(kConsentTitle)) askedAgain = true;
+    if (Asking()) askedAgain = true;
     return target.Downs().size() >= afterStop + 2;
   })) << hands().Describe();
   EXPECT_FALSE(askedAgain);
@@ -502,8 +520,8 @@ TEST_F(ProgramGnomeTest, RefusedConsentOrInteractionLeftOffStartsNoRunAndClicksN
       {"Cancel clicked", [&](const Window& dialog) { hands().ClickAt(dialog.x + kCancelX, dialog.y + kCancelY); },
        "was cancelled"},
       {"the dialog closed with Escape", [&](const Window&) { hands().Key("Escape"); }, "was cancelled"},
-      {"Share with \"Allow remote interaction\" left off",
-       [&](const Window&) { hands().Keys(kShareWithoutInteractionByKeys); }, "was left off"},
+      {"Share with \"Allow remote interaction\" left off", [&](const Window& dialog) { Answer(dialog, false); },
+       "was left off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -534,8 +552,9 @@ TEST_F(ProgramGnomeTest, ShortcutsOfAProgramKilledDuringARunGoAtTheNextStart) {
   program.Start();
   ASSERT_TRUE(program.WaitForMainWindow()) << hands().Describe() << program.Log();
   program.Click(Control::PushButton5);
-  ASSERT_TRUE(ConsentDialog()) << hands().Describe() << program.Log() << ::testing::PrintToString(program.Texts());
-  hands().Keys(kAllowByKeys);
+  const std::optional<Window> dialog = ConsentDialog();
+  ASSERT_TRUE(dialog) << hands().Describe() << program.Log() << ::testing::PrintToString(program.Texts());
+  Answer(*dialog, true);
   ASSERT_TRUE(PollFor([&] { return HasOurShortcuts(); })) << CustomShortcuts();
   program.Kill();
   EXPECT_TRUE(HasOurShortcuts()) << "nothing took them away";

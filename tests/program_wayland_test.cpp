@@ -41,6 +41,13 @@ namespace {
 namespace fs = std::filesystem;
 
 bool OnSway() { return Env("TARVELIN_WAYLAND_COMPOSITOR") == "sway"; }
+bool OnKwin() { return Env("TARVELIN_WAYLAND_COMPOSITOR") == "kwin"; }
+// labwc: no IPC and no way for a client to learn where windows are or which
+// process owns one. Its rules (tools/wayland-env) place the windows, the
+// toplevel list says which there are, and the sizes are the ones the windows
+// ask for; a rule that failed to place one shows as clicks that miss.
+bool OnLabwc() { return Env("TARVELIN_WAYLAND_COMPOSITOR") == "labwc"; }
+constexpr const char* kProgramAppId = "app.tarvelin.tarvelin";
 
 // The user's hands: one pointer and one keyboard for the test's life
 // (tests/wayland_input_device), made before the program starts.
@@ -104,6 +111,7 @@ class Desktop {
         w.focused = (state & 1) != 0;
         if ((state & 2) == 0) windows.push_back(w);  // a minimised one is not on the screen
       }
+      if (OnLabwc()) AssumeSizes(windows);
     }
     return windows;
   }
@@ -127,6 +135,10 @@ class Desktop {
     }
     return false;
   }
+  // labwc: the sizes of the placed windows as they ask for them, the
+  // target's or the main window's client area. The program's first window is
+  // its main window; one that came after it is a box, which no rule places.
+  static void AssumeSizes(std::vector<Window>& windows);
   std::string Describe() const {
     std::string out = "windows:";
     for (const Window& w : Windows()) out += "\n  " + w.Text();
@@ -286,6 +298,23 @@ class Target {
   pid_t pid_ = -1;
 };
 
+void Desktop::AssumeSizes(std::vector<Window>& windows) {
+  bool mainSeen = false;
+  for (Window& w : windows) {  // in the order the compositor listed them
+    if (w.x < 0) continue;
+    if (w.appId == "tarvelin-target") {
+      w.width = Target::kWidth;
+      w.height = Target::kHeight;
+    } else if (w.appId == kProgramAppId && !mainSeen) {
+      mainSeen = true;
+      w.width = Px(kClientWidthTwips);
+      w.height = Px(kClientHeightTwips);
+    } else if (w.appId == kProgramAppId) {
+      w.x = w.y = -1;
+    }
+  }
+}
+
 // One run of the program with a home of its own, so its settings land in a
 // temporary folder.
 class Program {
@@ -293,7 +322,7 @@ class Program {
   Program(const fs::path& home, Desktop& desktop, Hands& hands) : home_(home), desktop_(desktop), hands_(hands) {}
   ~Program() { EndProcess(pid_); }
 
-  void Start(const std::string& executable = TARVELIN_PROGRAM) {
+  void Start(const std::string& executable = ProgramUnderTest()) {
     log_ = home_ / ("program-" + std::to_string(++starts_) + ".log");
     pid_ = Spawn({executable},
                  {{"HOME", home_.string()},
@@ -305,7 +334,7 @@ class Program {
   std::vector<Window> Windows() const {
     std::vector<Window> mine;
     for (const Window& w : desktop_.Windows()) {
-      if (w.pid == pid_) mine.push_back(w);
+      if (OnLabwc() ? w.appId == kProgramAppId : w.pid == pid_) mine.push_back(w);
     }
     return mine;
   }
@@ -346,7 +375,7 @@ class Program {
     if (const std::optional<Window> main = MainWindow()) desktop_.Close(*main);
   }
   // `tarvelin --stop` from a shell: its exit code.
-  static int StopCommand() { return Shell(Quoted(TARVELIN_PROGRAM) + " --stop"); }
+  static int StopCommand() { return Shell(Quoted(ProgramUnderTest()) + " --stop"); }
   pid_t Pid() const { return pid_; }
   int Wait() {
     const int code = Reap(pid_);
@@ -370,8 +399,8 @@ class Program {
 class ProgramWaylandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Env("WAYLAND_DISPLAY").empty()) << "run under tools/wayland-exec sway|kwin";
-    ASSERT_TRUE(Env("TARVELIN_WAYLAND_COMPOSITOR") == "sway" || Env("TARVELIN_WAYLAND_COMPOSITOR") == "kwin");
+    ASSERT_FALSE(Env("WAYLAND_DISPLAY").empty()) << "run under tools/wayland-exec sway|kwin|labwc";
+    ASSERT_TRUE(OnSway() || OnKwin() || OnLabwc());
     char pattern[] = "/tmp/tarvelin-program-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home = pattern;
@@ -434,8 +463,24 @@ TEST_F(ProgramWaylandTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSAndO
   Program program(home, desktop, hands);
   program.Start();
   ASSERT_TRUE(program.WaitForMainWindow()) << program.Describe();
+  if (OnLabwc()) {
+    // labwc lets no program watch for a key: one box at start says so, and
+    // goes with Return.
+    ASSERT_TRUE(PollFor([&] { return program.Windows().size() == 2; })) << program.Describe();
+    ASSERT_TRUE(PollFor([&] {
+      for (const Window& w : program.Windows()) {
+        if (w.focused && w.x < 0) return true;
+      }
+      return false;
+    })) << program.Describe();
+    // The box may take the keyboard a moment after labwc shows it active.
+    for (int i = 0; i < 5 && program.Windows().size() > 1; ++i) {
+      hands.Key("Return");
+      PollFor([&] { return program.Windows().size() == 1; }, 2.0);
+    }
+  }
   // Where the program has what it needs, it says nothing at start.
-  PollFor([&] { return program.Windows().size() > 1; }, 3.0);
+  PollFor([&] { return program.Windows().size() != 1; }, 3.0);
   EXPECT_EQ(program.Windows().size(), 1u) << program.Describe();
   EXPECT_EQ(Program::StopCommand(), 1);  // no run yet
 
@@ -476,19 +521,27 @@ TEST_F(ProgramWaylandTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSAndO
   const std::vector<std::string> presses = target.Presses();
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(presses[i], cycle[i % 4]) << i;
 
-  // Ctrl+S typed into the target ends the run.
-  const Window targetWindow = [&] {
-    for (const Window& w : desktop.Windows()) {
-      if (w.appId == "tarvelin-target") return w;
-    }
-    return Window{};
-  }();
-  desktop.Focus(targetWindow);
-  ASSERT_TRUE(PollFor([&] { return desktop.IsFocused("tarvelin-target") && target.HasFocus(); })) << desktop.Describe();
-  const std::size_t beforeKeys = target.Size();
-  hands.Key("ctrl+s");
-  ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();
-  EXPECT_TRUE(target.Saw(beforeKeys, "key Control ctrl")) << "the keys went elsewhere";
+  if (OnLabwc()) {
+    // No key stops it there: the stop command does (README: a key binding
+    // of labwc's own runs it).
+    EXPECT_EQ(Program::StopCommand(), 0);
+    ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();
+  } else {
+    // Ctrl+S typed into the target ends the run.
+    const Window targetWindow = [&] {
+      for (const Window& w : desktop.Windows()) {
+        if (w.appId == "tarvelin-target") return w;
+      }
+      return Window{};
+    }();
+    desktop.Focus(targetWindow);
+    ASSERT_TRUE(PollFor([&] { return desktop.IsFocused("tarvelin-target") && target.HasFocus(); }))
+        << desktop.Describe();
+    const std::size_t beforeKeys = target.Size();
+    hands.Key("ctrl+s");
+    ASSERT_TRUE(PollFor([&] { return program.Shown(); })) << program.Describe();
+    EXPECT_TRUE(target.Saw(beforeKeys, "key Control ctrl")) << "the keys went elsewhere";
+  }
   const std::size_t clicksAtStop = target.Presses().size();
   EXPECT_TRUE(PollFor([] { return Program::StopCommand() == 1; }, 10));  // stopped already
 
@@ -521,6 +574,7 @@ TEST_F(ProgramWaylandTest, CapturesAddsInsertsPlaysInRowOrderAndStopsOnCtrlSAndO
 }
 
 TEST_F(ProgramWaylandTest, TheTrayIconBringsTheWindowBackDuringARunAndCtrlAltSStopsIt) {
+  if (OnLabwc()) GTEST_SKIP() << "no stop key on labwc";
   Target target;
   ASSERT_TRUE(target.Start(home, desktop)) << desktop.Describe();
   WriteSettings("[General]\nShowAgain=1\nActions=" +
@@ -596,12 +650,12 @@ TEST_F(ProgramWaylandTest, OnSwayTheUsersOwnBindingOfAStopKeyIsBackAfterARun) {
 }
 
 TEST_F(ProgramWaylandTest, OnKwinWithoutItsDesktopEntryItSaysSoOnceAtStart) {
-  if (OnSway()) GTEST_SKIP() << "KWin's desktop entries";
+  if (!OnKwin()) GTEST_SKIP() << "KWin's desktop entries";
   // The same program from a folder no desktop entry names: KWin lends it no
   // fake input.
   const fs::path copy = home / "elsewhere" / "tarvelin";
   fs::create_directories(copy.parent_path());
-  fs::copy_file(TARVELIN_PROGRAM, copy);
+  fs::copy_file(ProgramUnderTest(), copy);
   WriteSettings("[General]\nShowAgain=1\n");
   Program program(home, desktop, hands);
   program.Start(copy.string());

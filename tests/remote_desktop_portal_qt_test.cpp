@@ -154,6 +154,8 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
 using CallList = std::vector<std::string>;
 const std::string kRegister = "Register app.tarvelin.tarvelin";
 const CallList kAsking = {"CreateSession", "SelectDevices 3", "SelectSources 1 True", "Start"};
+// A granted session's pointer is made at once, by a motion of nothing.
+const std::string kNudge = "NotifyPointerMotion 0.0 0.0";
 
 CallList Then(CallList first, const CallList& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -166,9 +168,10 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   EXPECT_FALSE(portal.Granted());
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(portal.Asked());
-  EXPECT_EQ(Calls(), Then({kRegister}, kAsking)) << "the app id is registered before anything else is asked";
+  EXPECT_EQ(Calls(), Then(Then({kRegister}, kAsking), {kNudge}))
+      << "the app id is registered before anything else is asked";
   RemoteDesktopPortal second(*bus_);
-  EXPECT_EQ(Calls().size(), 5u) << "registered once for the connection";
+  EXPECT_EQ(Calls().size(), 6u) << "registered once for the connection";
   ASSERT_EQ(portal.Streams().size(), 2u);
   EXPECT_EQ(portal.Streams()[1].node, 41u);
   EXPECT_EQ(portal.Streams()[1].rect, (LayoutRect{1280, 200, 800, 600}));
@@ -180,7 +183,7 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   mouse.DoubleClick();
   portal.NudgePointer();
   EXPECT_EQ(
-      CallsAfter(5),
+      CallsAfter(6),
       (CallList{"NotifyPointerMotionAbsolute 41 220.0 250.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
                 "NotifyPointerMotionAbsolute 40 0.0 30.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
                 "NotifyPointerButton 272 1", "NotifyPointerButton 272 0", "NotifyPointerMotion 0.0 0.0"}));
@@ -239,7 +242,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ASessionTheUserEndsIsAskedForAgain) {
   portal.MoveTo(100, 100);
   EXPECT_EQ(Calls().size(), before) << "nothing goes to a session that ended";
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
-  EXPECT_EQ(CallsAfter(before), kAsking);
+  EXPECT_EQ(CallsAfter(before), Then(kAsking, {kNudge}));
 }
 
 TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASecondRequestWaitsItsTurn) {
@@ -257,7 +260,7 @@ TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASe
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(timerRan);
   EXPECT_EQ(second, PortalConsent::kBusy);
-  EXPECT_EQ(Asked(), kAsking) << "asked once";
+  EXPECT_EQ(Asked(), Then(kAsking, {kNudge})) << "asked once";
 }
 
 // From version 2 the user's answer is remembered: its restore token is kept
@@ -291,7 +294,11 @@ TEST_F(RemoteDesktopPortalFakeTest, FromVersionTwoTheNextStartOfTheProgramIsNotA
         EXPECT_EQ(portal.Asked(), asked);
         EXPECT_TRUE(portal.Granted());
       }
-      EXPECT_TRUE(PollFor([&] { return Asked(before) == Then(calls, {"Close"}); }, 5))
+      EXPECT_TRUE(PollFor(
+          [&] {
+            return Asked(before) == Then(calls, {kNudge, "Close"});
+          },
+          5))
           << ::testing::PrintToString(CallsAfter(before));
     }
     if (c.kept) {
@@ -326,7 +333,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
     Fake("SetAnswer", {QStringLiteral("grant")});
     EXPECT_TRUE(portal.Asked());
-    EXPECT_EQ(Asked(before), Then(spent("forgotten"), {"Start"}));
+    EXPECT_EQ(Asked(before), Then(spent("forgotten"), {"Start", kNudge}));
     EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "forgotten");
     EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "");
   }
@@ -339,7 +346,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     RemoteDesktopPortal portal(*bus_, &settings);
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
     EXPECT_TRUE(portal.Asked());
-    EXPECT_EQ(Asked(before), Then(Then(spent("stale"), {"Start", "Close"}), asking));
+    EXPECT_EQ(Asked(before), Then(Then(spent("stale"), {"Start", "Close"}), Then(asking, {kNudge})));
     EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, "stale"), "stale");
     Fake("SetAnswer", {QStringLiteral("grant")});
   }
@@ -355,7 +362,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheD
     const std::size_t before = Calls().size();
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
     EXPECT_TRUE(portal.Asked());
-    EXPECT_EQ(Asked(before), asking);
+    EXPECT_EQ(Asked(before), Then(asking, {kNudge}));
   }
 }
 

@@ -9,8 +9,9 @@
 //   key CHORD         a key or chord typed: F6, Home, Return, ctrl+s, ctrl+alt+s
 //   keydown KEY | keyup KEY
 //   outputs           "output NAME X Y WIDTH HEIGHT" per output
-//   windows           KWin: "window ID X Y WIDTH HEIGHT STATE PID APP_ID TITLE" per window
-//   activate ID | close ID   KWin: as a taskbar entry and its close item do
+//   windows           KWin, labwc: "window ID X Y WIDTH HEIGHT STATE PID APP_ID TITLE" per window
+//                     (labwc tells no place, size or pid: see WaylandUserInput)
+//   activate ID | close ID   KWin, labwc: as a taskbar entry and its close item do
 //   sync
 // Answers: "ok", or "error WHY". The first line is "ready KIND" (KIND
 // virtual-pointer or fake-input), or "error WHY" and exit status 1.

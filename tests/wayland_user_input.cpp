@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 
 #include "fake-input-client-protocol.h"
 #include "plasma-window-management-client-protocol.h"
 #include "wayland_virtual_keyboard-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "wlr_foreign_toplevel_management-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tarvelin {
@@ -113,7 +116,9 @@ struct WaylandUserInput::Globals {
   };
   struct WindowEntry {
     org_kde_plasma_window* proxy = nullptr;
+    zwlr_foreign_toplevel_handle_v1* toplevel = nullptr;
     Window info;
+    bool child = false;
   };
   wl_registry* registry = nullptr;
   wl_seat* seat = nullptr;
@@ -123,6 +128,7 @@ struct WaylandUserInput::Globals {
   org_kde_kwin_fake_input* fakeInput = nullptr;
   org_kde_plasma_window_management* windowManagement = nullptr;
   std::uint32_t windowManagementVersion = 0;
+  zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
   std::vector<std::unique_ptr<OutputEntry>> outputs;
@@ -191,6 +197,67 @@ struct WaylandUserInput::Globals {
     windows.push_back(std::move(entry));
   }
 
+  static bool OnLabwc() {
+    const char* compositor = std::getenv("TARVELIN_WAYLAND_COMPOSITOR");
+    return compositor && std::string_view(compositor) == "labwc";
+  }
+  // wlroots' toplevel list tells no place, size or pid: a window the rig
+  // places (TARVELIN_WAYLAND_PLACES, by app id) is where it put it, any
+  // other at -1,-1; sizes are 0.
+  void AddToplevel(zwlr_foreign_toplevel_handle_v1* toplevel) {
+    auto entry = std::make_unique<WindowEntry>();
+    entry->toplevel = toplevel;
+    entry->info.id = nextWindowId++;
+    entry->info.x = entry->info.y = -1;
+    static const zwlr_foreign_toplevel_handle_v1_listener listener = {
+        .title = [](void* data, zwlr_foreign_toplevel_handle_v1*,
+                    const char* title) { static_cast<WindowEntry*>(data)->info.title = title; },
+        .app_id =
+            [](void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId) {
+              auto* e = static_cast<WindowEntry*>(data);
+              e->info.appId = appId;
+              PlaceOf(*e);
+            },
+        .output_enter = [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
+        .output_leave = [](void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {},
+        .state =
+            [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
+              auto& info = static_cast<WindowEntry*>(data)->info;
+              info.state = 0;
+              const auto* state = static_cast<const std::uint32_t*>(states->data);
+              for (std::size_t i = 0; i < states->size / sizeof *state; ++i) {
+                // As plasma window management's flags: 1 active, 2 minimised.
+                if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) info.state |= 1;
+                if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED) info.state |= 2;
+              }
+            },
+        .done = [](void*, zwlr_foreign_toplevel_handle_v1*) {},
+        .closed = [](void* data, zwlr_foreign_toplevel_handle_v1*) { static_cast<WindowEntry*>(data)->info.id = 0; },
+        .parent =
+            [](void* data, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1* parent) {
+              auto* e = static_cast<WindowEntry*>(data);
+              e->child = parent != nullptr;
+              PlaceOf(*e);
+            },
+    };
+    zwlr_foreign_toplevel_handle_v1_add_listener(toplevel, &listener, entry.get());
+    windows.push_back(std::move(entry));
+  }
+  static void PlaceOf(WindowEntry& e) {
+    e.info.x = e.info.y = -1;
+    if (e.child) return;  // a box: the rules place only the windows of their own
+    const char* places = std::getenv("TARVELIN_WAYLAND_PLACES");
+    std::istringstream lines(places ? places : "");
+    std::string app;
+    int x = 0, y = 0;
+    while (lines >> app >> x >> y) {
+      if (app == e.info.appId) {
+        e.info.x = x;
+        e.info.y = y;
+      }
+    }
+  }
+
   static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     auto* g = static_cast<Globals*>(data);
     const std::string_view which = interface;
@@ -215,6 +282,17 @@ struct WaylandUserInput::Globals {
     } else if (which == org_kde_kwin_fake_input_interface.name) {
       g->fakeInput = static_cast<org_kde_kwin_fake_input*>(
           wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, std::min(version, 4u)));
+    } else if (which == zwlr_foreign_toplevel_manager_v1_interface.name && OnLabwc()) {
+      g->toplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1*>(
+          wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, 3u)));
+      static const zwlr_foreign_toplevel_manager_v1_listener listener = {
+          .toplevel =
+              [](void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* toplevel) {
+                static_cast<Globals*>(data)->AddToplevel(toplevel);
+              },
+          .finished = [](void*, zwlr_foreign_toplevel_manager_v1*) {},
+      };
+      zwlr_foreign_toplevel_manager_v1_add_listener(g->toplevelManager, &listener, g);
     } else if (which == org_kde_plasma_window_management_interface.name) {
       g->windowManagementVersion = std::min(version, 16u);
       g->windowManagement = static_cast<org_kde_plasma_window_management*>(
@@ -261,6 +339,9 @@ std::string WaylandUserInput::Connect() {
   if (!Roundtrip() || !Roundtrip()) return "the compositor did not answer";
   if (!globals_->seat) return "no seat";
   windowManagement_ = globals_->windowManagement;
+  // labwc: its toplevel list stands in for KWin's (sway's tree comes through
+  // its IPC).
+  if (!windowManagement_) windowManagement_ = globals_->toplevelManager;
   if (globals_->pointerManager) {
     globals_->pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals_->pointerManager, globals_->seat);
@@ -403,8 +484,12 @@ std::vector<WaylandUserInput::Window> WaylandUserInput::Windows() const {
 bool WaylandUserInput::Activate(std::uint32_t id) {
   for (const auto& entry : globals_->windows) {
     if (entry->info.id == id) {
-      org_kde_plasma_window_set_state(entry->proxy, ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE,
-                                      ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE);
+      if (entry->toplevel) {
+        zwlr_foreign_toplevel_handle_v1_activate(entry->toplevel, globals_->seat);
+      } else {
+        org_kde_plasma_window_set_state(entry->proxy, ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE,
+                                        ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE);
+      }
       return Roundtrip();
     }
   }
@@ -414,7 +499,11 @@ bool WaylandUserInput::Activate(std::uint32_t id) {
 bool WaylandUserInput::Close(std::uint32_t id) {
   for (const auto& entry : globals_->windows) {
     if (entry->info.id == id) {
-      org_kde_plasma_window_close(entry->proxy);
+      if (entry->toplevel) {
+        zwlr_foreign_toplevel_handle_v1_close(entry->toplevel);
+      } else {
+        org_kde_plasma_window_close(entry->proxy);
+      }
       return Roundtrip();
     }
   }

@@ -15,7 +15,8 @@ namespace tarvelin {
 // tests' own (never the program's classes). On wlroots compositors a
 // virtual pointer and a virtual keyboard; on KWin its fake input, which also
 // needs a desktop entry naming this executable. On KWin the window list
-// (plasma window management) stands in for the taskbar.
+// (plasma window management) stands in for the taskbar, on labwc wlroots'
+// toplevel list.
 class WaylandUserInput {
  public:
   struct Output {

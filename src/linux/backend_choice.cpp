@@ -51,6 +51,12 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
         "\n\nKDE Plasma lets a program click only when its desktop entry asks for it: start Tarvelin from its "
         "menu entry, which does.";
   }
+  if (offer.labwc && choice.stopKey == StopKeyBackend::kNone) {
+    text +=
+        "\n\nlabwc runs key bindings of its own: add <keybind key=\"C-A-s\"><action name=\"Execute\" "
+        "command=\"tarvelin --stop\"/></keybind> to the <keyboard> section of ~/.config/labwc/rc.xml and run "
+        "\"labwc --reconfigure\"; then Ctrl + Alt + S stops a run.";
+  }
   text += "\n\nWhat works: making, saving and loading lists";
   if (choice.clicks != ClickBackend::kNone) text += ", and runs";
   text += "; \"tarvelin --stop\" from a shell or a desktop shortcut stops a run";

@@ -13,6 +13,7 @@ struct CompositorOffer {
   bool swayIpc = false;              // sway's IPC socket answered
   bool kGlobalAccel = false;         // org.kde.kglobalaccel on the session bus
   bool kwin = false;                 // the desktop is KDE Plasma (for what to tell the user)
+  bool labwc = false;                // the desktop is labwc (for what to tell the user)
   bool remoteDesktopPortal = false;  // org.freedesktop.portal.RemoteDesktop with a pointer and monitors (GNOME)
   bool gnomeMediaKeys = false;       // GNOME's media-keys daemon, which runs custom shortcuts
   bool shortcutsPortal = false;      // org.freedesktop.portal.GlobalShortcuts (GNOME 48 and later)
@@ -45,6 +46,12 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
 inline constexpr std::string_view kNoPositionCapture =
     "This Wayland desktop does not let Tarvelin read the pointer's position, so F6 cannot capture it here. F6 "
     "works in an X11 session, on sway, on KDE Plasma and on GNOME.";
+
+// What F6 says where the desktop gave no position in time: the captions
+// keep what they held rather than take a spot the pointer reached later.
+inline constexpr std::string_view kPositionNotRead =
+    "F6 could not read the pointer's position: the desktop did not say where the pointer is. The X and Y "
+    "positions were not changed. Hold the pointer still over the spot and press F6 again.";
 
 // Under a Wayland session on X11 (XWayland): X11's input reaches only X11
 // programs.

@@ -153,7 +153,11 @@ int main(int argc, char** argv) {
         }
         return std::nullopt;
       }
-      return wayland->PointerPositionNow();
+      std::optional<tarvelin::PointerPosition> position = wayland->PointerPositionNow();
+      if (!position && formForBoxes && !tarvelin::EventLoopsEnded()) {
+        formForBoxes->Boxes().Show(tarvelin::kPositionNotRead, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
+      }
+      return position;
     };
   }
   tarvelin::Form1 form(std::move(deps));

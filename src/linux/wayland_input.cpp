@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 #include "playback/mouse_kwin_wayland.h"
@@ -56,11 +57,16 @@ bool IsKdeDesktop(const char* currentDesktop) {
   return desktops.find("KDE") != std::string_view::npos;
 }
 
+bool IsLabwcDesktop(const char* currentDesktop) {
+  return currentDesktop && std::string_view(currentDesktop).find("labwc") != std::string_view::npos;
+}
+
 WaylandInput::WaylandInput(SettingsStore* settings) : session_(std::make_unique<WaylandSession>()) {
   if (!*session_) return;
   offer_.virtualPointer = session_->VirtualPointerManager() != nullptr;
   offer_.fakeInput = session_->FakeInput() != nullptr;
   offer_.layerShell = CanCapturePointerPosition(*session_);
+  offer_.labwc = IsLabwcDesktop(std::getenv("XDG_CURRENT_DESKTOP"));
   offer_.kwin = IsKdeDesktop(std::getenv("XDG_CURRENT_DESKTOP")) || session_->Offers("org_kde_plasma_shell") ||
                 session_->Offers("org_kde_kwin_server_decoration_manager");
   const char* swaySocket = std::getenv("SWAYSOCK");
@@ -155,7 +161,13 @@ std::optional<PointerPosition> WaylandInput::PointerPositionNow() {
     if (!portal_ || !portal_->Granted()) return std::nullopt;
     return CapturePointerPositionByNudge([this] { portal_->NudgePointer(); });
   }
-  return CapturePointerPosition(*session_);
+  std::function<void()> nudge;
+  if (wlrootsMouse_ && wlrootsMouse_->Available()) {
+    nudge = [this] { wlrootsMouse_->Nudge(); };
+  } else if (kwinMouse_ && kwinMouse_->Available()) {
+    nudge = [this] { kwinMouse_->Nudge(); };
+  }
+  return CapturePointerPosition(*session_, nudge);
 }
 
 PortalConsent WaylandInput::PrepareInput() {

@@ -72,5 +72,7 @@ class WaylandInput {
 
 // Whether the desktop looks like KDE Plasma (XDG_CURRENT_DESKTOP).
 bool IsKdeDesktop(const char* currentDesktop);
+// Whether the desktop is labwc (XDG_CURRENT_DESKTOP, "labwc:wlroots").
+bool IsLabwcDesktop(const char* currentDesktop);
 
 }  // namespace tarvelin

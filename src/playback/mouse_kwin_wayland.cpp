@@ -54,4 +54,9 @@ void KwinMouse::Button(bool down) {
                                  down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
 }
 
+void KwinMouse::Nudge() {
+  if (!available_) return;
+  org_kde_kwin_fake_input_pointer_motion(session_.FakeInput(), wl_fixed_from_int(0), wl_fixed_from_int(0));
+}
+
 }  // namespace tarvelin

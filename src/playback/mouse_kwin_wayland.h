@@ -21,6 +21,9 @@ class KwinMouse : public WaylandMouse {
   bool Available() const { return available_; }
 
   void MoveMouse(std::int32_t x, std::int32_t y) override;
+  // A motion of nothing: the pointer stays, the compositor looks again at
+  // what is under it.
+  void Nudge();
 
  private:
   bool Ready() const override { return available_; }

@@ -41,4 +41,10 @@ void WlrootsMouse::Button(bool down) {
   zwlr_virtual_pointer_v1_frame(pointer_);
 }
 
+void WlrootsMouse::Nudge() {
+  if (!pointer_) return;
+  zwlr_virtual_pointer_v1_motion(pointer_, WaylandTime(), wl_fixed_from_int(0), wl_fixed_from_int(0));
+  zwlr_virtual_pointer_v1_frame(pointer_);
+}
+
 }  // namespace tarvelin

@@ -23,6 +23,9 @@ class WlrootsMouse : public WaylandMouse {
   bool Available() const { return pointer_ != nullptr; }
 
   void MoveMouse(std::int32_t x, std::int32_t y) override;
+  // A motion of nothing: the pointer stays, the compositor looks again at
+  // what is under it.
+  void Nudge();
 
  private:
   bool Ready() const override { return Available(); }

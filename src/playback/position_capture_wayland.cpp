@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "playback/wayland_session_wayland.h"
@@ -33,6 +34,7 @@ struct Overlay {
 struct Capture {
   std::vector<Overlay> overlays;
   std::optional<PointerPosition> position;
+  bool listening = true;
 };
 
 void LayerConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width,
@@ -48,6 +50,7 @@ const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClos
 
 void PointerEnter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
   auto* capture = static_cast<Capture*>(data);
+  if (!capture->listening || capture->position) return;
   for (const Overlay& overlay : capture->overlays) {
     if (overlay.surface != surface) continue;
     // Surface-local logical pixels over an overlay that covers its output.
@@ -100,7 +103,8 @@ template <typename Done>
 bool DispatchUntil(WaylandSession& session, std::chrono::steady_clock::time_point deadline, Done done) {
   wl_display* display = session.Display();
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     while (wl_display_prepare_read(display) != 0) {
       if (wl_display_dispatch_pending(display) < 0) return false;
@@ -131,7 +135,8 @@ bool CanCapturePointerPosition(const WaylandSession& session) {
          !session.Outputs().empty();
 }
 
-std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session, int timeoutMs) {
+std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session, const std::function<void()>& nudge,
+                                                      int timeoutMs) {
   if (!CanCapturePointerPosition(session)) return std::nullopt;
   session.DispatchPending();  // outputs that came or went
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -143,9 +148,8 @@ std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session, i
     overlay.output = session.Outputs()[i].get();
     overlay.rect = rects[i];
     overlay.surface = wl_compositor_create_surface(session.Compositor());
-    overlay.layer = zwlr_layer_shell_v1_get_layer_surface(session.LayerShell(), overlay.surface,
-                                                          overlay.output->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                          "tarvelin-position");
+    overlay.layer = zwlr_layer_shell_v1_get_layer_surface(session.LayerShell(), overlay.surface, overlay.output->output,
+                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tarvelin-position");
     zwlr_layer_surface_v1_add_listener(overlay.layer, &kLayerListener, &overlay);
     zwlr_layer_surface_v1_set_anchor(overlay.layer,
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -180,7 +184,21 @@ std::optional<PointerPosition> CapturePointerPosition(WaylandSession& session, i
       wl_surface_attach(overlay.surface, overlay.buffer, 0, 0);
       wl_surface_commit(overlay.surface);
     }
-    DispatchUntil(session, deadline, [&] { return capture.position.has_value(); });
+    if (nudge) {
+      // Requests are handled in order: the enter the nudge brings comes
+      // before the answer to this sync.
+      nudge();
+      wl_callback* sync = wl_display_sync(session.Display());
+      bool synced = false;
+      static const wl_callback_listener kSyncListener = {
+          [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+      wl_callback_add_listener(sync, &kSyncListener, &synced);
+      DispatchUntil(session, deadline, [&] { return synced; });
+      wl_callback_destroy(sync);
+      capture.listening = false;
+    } else {
+      DispatchUntil(session, deadline, [&] { return capture.position.has_value(); });
+    }
   }
 
   // Gone again before the next frame a user could notice.

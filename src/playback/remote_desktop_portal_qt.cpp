@@ -216,6 +216,9 @@ PortalConsent RemoteDesktopPortal::Ask(const QString& token) {
   const uint granted = started->second.value(QStringLiteral("devices")).toUInt();
   if ((granted & kPointer) == 0 || streams_.empty()) return fail(PortalConsent::kNoPointer);
   pointer_ = true;
+  // Mutter 48 makes the session's pointer at its first event, which can be
+  // lost: a motion of nothing makes it now.
+  NudgePointer();
   return PortalConsent::kGranted;
 }
 
