@@ -124,10 +124,12 @@ constexpr char kConsentTitle48[] = "Remote Desktop";
 // button.
 const std::vector<std::string> kAllowByKeys = {"Tab", "Tab", "space", "Tab", "Tab", "Return"};
 const std::vector<std::string> kShareWithoutInteractionByKeys = {"Tab", "Tab", "Tab", "Tab", "Return"};
+// GNOME 48: past a first stop, Cancel, Share, then the switch.
+const std::vector<std::string> kAllowByKeys48 = {"Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "Return"};
 // With the pointer: Cancel at the dialog's top left (Adwaita's header bar),
-// on GNOME 48 Share at its top right and the switch in the first row.
+// on GNOME 48 Share at its top right.
 constexpr int kCancelX = 48, kCancelY = 23;
-constexpr int kShareFromRight = 45, kShareY = 23, kSwitchFromRight = 80, kSwitchY = 105;
+constexpr int kShareFromRight = 45, kShareY = 23;
 
 // A window of our own, frameless, placed where the test says.
 class Target {
@@ -369,10 +371,11 @@ class ProgramGnomeTest : public ::testing::Test {
   void Answer(const Window& dialog, bool allow) {
     if (dialog.title != kConsentTitle48) {
       hands().Keys(allow ? kAllowByKeys : kShareWithoutInteractionByKeys);
-      return;
+    } else if (allow) {
+      hands().Keys(kAllowByKeys48);
+    } else {
+      hands().ClickAt(dialog.x + dialog.width - kShareFromRight, dialog.y + kShareY);
     }
-    if (allow) hands().ClickAt(dialog.x + dialog.width - kSwitchFromRight, dialog.y + kSwitchY);
-    hands().ClickAt(dialog.x + dialog.width - kShareFromRight, dialog.y + kShareY);
   }
   // Waits until the consent dialog has the focus, and a moment more, as a
   // person reads it before answering: keys typed into a GTK window that has
