@@ -192,7 +192,7 @@ class Portal(ShortcutsSessions):
             bound = dbus.Array([(dbus.String(i), {"description": p.get("description", ""),
                                                   "trigger_description": p.get("preferred_trigger", "")})
                                 for i, p in shortcuts], signature="(sa{sv})")
-            self.respond(path, 0, {"shortcuts": bound})
+            self.respond(path, 2 if self.shortcuts_answer == "bind-2" else 0, {"shortcuts": bound})
         return path
 
     @dbus.service.signal(GS, signature="osta{sv}")

@@ -399,17 +399,21 @@ TEST_F(PortalStopKeyFakeTest, TheKeysAreBoundForARunOnlyAndTheDesktopAsksAboutTh
   }
 }
 
-TEST_F(PortalStopKeyFakeTest, KeysTheDesktopDidNotBindLeaveNothingBehind) {
+TEST_F(PortalStopKeyFakeTest, WhatTheDesktopBoundCountsAndKeysItDidNotBindLeaveNothingBehind) {
   Fake("SetShortcutsOffered", {true});
-  for (const char* answer : {"cancel", "none"}) {
-    SCOPED_TRACE(answer);
-    Fake("SetShortcutsAnswer", {QString::fromLatin1(answer)});
+  struct Case {
+    const char* answer;
+    bool bound;
+  } cases[] = {{"cancel", false}, {"none", false}, {"bind-2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Fake("SetShortcutsAnswer", {QString::fromLatin1(c.answer)});
     PlaybackState state;
     PortalStopKey key(state, *bus_);
     const std::size_t before = Calls().size();
     key.InstallKeyboardHook();
-    EXPECT_FALSE(key.Installed());
-    EXPECT_EQ(Asked(before).back(), "Close keys");
+    EXPECT_EQ(key.Installed(), c.bound);
+    EXPECT_EQ(Asked(before).back() == "Close keys", !c.bound);
     key.RemoveKeyboardHook();
     EXPECT_EQ(Asked(before).back(), "Close keys");
   }

@@ -30,6 +30,14 @@ std::string ShellQuoted(const std::string& word) {
   return quoted + "'";
 }
 
+// A session-bus connection of the portals' own: the portal knows a program
+// by its app id only if it says so before its first portal call on the
+// connection, and Qt's own connection has asked the portal things (its
+// settings, for the theme) before the program's code runs.
+QDBusConnection PortalBus() {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tarvelin-portal"));
+}
+
 // The portal's shortcuts for a run; where the desktop bound none (the user
 // declined its dialog), GNOME's custom shortcuts serve that run instead.
 class PortalOrGnomeStopKey : public KeyboardHook {
@@ -85,14 +93,14 @@ WaylandInput::WaylandInput(SettingsStore* settings) : session_(std::make_unique<
   // KDE Plasma's clicks stay its fake input's, which its desktop entry
   // grants.
   if (!offer_.virtualPointer && !offer_.fakeInput && !offer_.kwin) {
-    portal_ = std::make_unique<RemoteDesktopPortal>(QDBusConnection::sessionBus(), settings);
+    portal_ = std::make_unique<RemoteDesktopPortal>(PortalBus(), settings);
     offer_.remoteDesktopPortal = portal_->Offered();
     if (!offer_.remoteDesktopPortal) portal_.reset();
   }
   // GNOME 48 and later: the keys reach the program as a signal on the bus,
   // with no process started for each press.
   if (!offer_.swayIpc && !offer_.kGlobalAccel && portal_) {
-    portalStopKey_ = std::make_unique<PortalStopKey>(SharedPlaybackState());
+    portalStopKey_ = std::make_unique<PortalStopKey>(SharedPlaybackState(), PortalBus());
     offer_.shortcutsPortal = portalStopKey_->Available();
     if (!offer_.shortcutsPortal) portalStopKey_.reset();
   }

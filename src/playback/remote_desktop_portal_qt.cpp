@@ -201,20 +201,25 @@ PortalConsent RemoteDesktopPortal::Ask(const QString& token) {
   answered.start();
   const auto started = requests_.Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
   asked_ = token.isEmpty() || answered.elapsed() > kRestoredWithinMs;
-  // A token is good once: the one passed is spent whatever the answer, and
-  // the one Start gives (if any) serves the next start of the program.
-  if (remembers && started) {
-    tokens_->WriteSetting(kSettingPortalRestoreToken,
-                          started->second.value(QStringLiteral("restore_token")).toString().toStdString());
-  } else if (remembers && !token.isEmpty()) {
-    tokens_->WriteSetting(kSettingPortalRestoreToken, "");
+  // A token is good once: the one passed is spent whatever the answer. The
+  // one Start gives serves the next start of the program, if the answer is
+  // one worth remembering: a session with a pointer.
+  const auto keep = [&](const QString& next) {
+    if (remembers && (!token.isEmpty() || !next.isEmpty()))
+      tokens_->WriteSetting(kSettingPortalRestoreToken, next.toStdString());
+  };
+  if (!started || started->first != kResponseSuccess) {
+    keep(QString());
+    if (!started) return fail(PortalConsent::kFailed);
+    return fail(started->first == kResponseCancelled ? PortalConsent::kRefused : PortalConsent::kFailed);
   }
-  if (!started) return fail(PortalConsent::kFailed);
-  if (started->first == kResponseCancelled) return fail(PortalConsent::kRefused);
-  if (started->first != kResponseSuccess) return fail(PortalConsent::kFailed);
   streams_ = StreamsOf(started->second);
   const uint granted = started->second.value(QStringLiteral("devices")).toUInt();
-  if ((granted & kPointer) == 0 || streams_.empty()) return fail(PortalConsent::kNoPointer);
+  if ((granted & kPointer) == 0 || streams_.empty()) {
+    keep(QString());
+    return fail(PortalConsent::kNoPointer);
+  }
+  keep(started->second.value(QStringLiteral("restore_token")).toString());
   pointer_ = true;
   // Mutter 48 makes the session's pointer at its first event, which can be
   // lost: a motion of nothing makes it now.

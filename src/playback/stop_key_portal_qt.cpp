@@ -10,6 +10,7 @@ namespace {
 
 const QString kGlobalShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 constexpr uint kResponseSuccess = 0;
+constexpr uint kResponseCancelled = 1;
 
 // One shortcut as the portal takes it: an id and its properties.
 struct PortalShortcut {
@@ -90,8 +91,11 @@ void PortalStopKey::InstallKeyboardHook() {
   const auto bound = requests_.Request(
       kGlobalShortcuts, QStringLiteral("BindShortcuts"),
       {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(StopShortcuts()), QString()}, {}, true);
+  // GNOME 48 answers the "Add" of its dialog with the shortcuts it bound
+  // but a response code of 2: what was bound is what counts, unless the
+  // user cancelled.
   bool any = false;
-  if (bound && bound->first == kResponseSuccess) {
+  if (bound && bound->first != kResponseCancelled) {
     const QList<PortalShortcut> shortcuts =
         qdbus_cast<QList<PortalShortcut>>(bound->second.value(QStringLiteral("shortcuts")));
     for (const PortalShortcut& shortcut : shortcuts) any = any || IsStopShortcut(shortcut.id);
