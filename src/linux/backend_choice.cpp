@@ -88,8 +88,7 @@ std::string ConsentNotice(PortalConsent consent, bool remembers) {
   }
   return "The desktop's remote desktop service did not answer, so Tarvelin cannot control the pointer here. "
          "Nothing was clicked and no position was read.\n\nWhat works: making, saving and loading lists. Everything "
-         "works "
-         "in an X11 session.";
+         "works in an X11 session.";
 }
 
 }  // namespace tarvelin
