@@ -39,7 +39,7 @@ namespace tarvelin {
 namespace {
 
 struct Sizes {
-  int cpuSeconds = 10, waits = 200, rounds = 9, actions = 3000, presses = 10;
+  int cpuSeconds = 10, waits = 200, rounds = 9, actions = 3000, presses = 20;
 };
 
 std::uint32_t NowMs() { return static_cast<std::uint32_t>(NowSeconds() * 1000.0); }
@@ -114,6 +114,7 @@ const char* Name(StopKeyBackend b) {
     case StopKeyBackend::kSwayIpc: return "sway IPC binding";
     case StopKeyBackend::kKGlobalAccel: return "KGlobalAccel";
     case StopKeyBackend::kGnomeShortcut: return "GNOME custom shortcut";
+    case StopKeyBackend::kPortalShortcuts: return "GlobalShortcuts portal";
     case StopKeyBackend::kNone: break;
   }
   return "none";

@@ -32,6 +32,9 @@ TEST(BackendChoiceTest, TakesWhatTheCompositorOffersInOrder) {
       {"GNOME",
        {.remoteDesktopPortal = true, .gnomeMediaKeys = true},
        {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kGnomeShortcut}},
+      {"GNOME 48: the portal's shortcuts before GNOME's custom ones",
+       {.remoteDesktopPortal = true, .gnomeMediaKeys = true, .shortcutsPortal = true},
+       {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kPortalShortcuts}},
       {"GNOME without its media-keys daemon",
        {.remoteDesktopPortal = true},
        {ClickBackend::kPortal, CaptureBackend::kPortalNudge, StopKeyBackend::kNone}},
@@ -89,16 +92,20 @@ TEST(BackendChoiceTest, SaysOnceWhatWillNotWorkAndWhatDoes) {
 TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {
   struct Case {
     PortalConsent consent;
+    bool remembers;
     const char* says;  // empty: nothing to say
   } cases[] = {
-      {PortalConsent::kGranted, ""},
-      {PortalConsent::kBusy, ""},
-      {PortalConsent::kRefused, "the \"Remote desktop\" request was cancelled."},
-      {PortalConsent::kNoPointer, "\"Allow remote interaction\" was left off in the \"Remote desktop\" window."},
-      {PortalConsent::kFailed, "remote desktop service did not answer"},
+      {PortalConsent::kGranted, false, ""},
+      {PortalConsent::kBusy, true, ""},
+      {PortalConsent::kRefused, false, "the \"Remote desktop\" request was cancelled."},
+      {PortalConsent::kNoPointer, false, "\"Allow remote interaction\" was left off in the \"Remote desktop\" window."},
+      {PortalConsent::kFailed, false, "remote desktop service did not answer"},
+      {PortalConsent::kRefused, true, "the \"Remote Desktop\" request was cancelled."},
+      {PortalConsent::kNoPointer, true, "\"Allow Remote Interaction\" was left off in the \"Remote Desktop\" window."},
+      {PortalConsent::kFailed, true, "remote desktop service did not answer"},
   };
   for (const Case& c : cases) {
-    const std::string notice = ConsentNotice(c.consent);
+    const std::string notice = ConsentNotice(c.consent, c.remembers);
     if (*c.says == '\0') {
       EXPECT_EQ(notice, "") << static_cast<int>(c.consent);
       continue;
@@ -106,8 +113,11 @@ TEST(BackendChoiceTest, SaysWhatBecameOfTheConsentAndHowToGiveIt) {
     EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
     EXPECT_NE(notice.find("Nothing was clicked and no position was read."), std::string::npos) << notice;
     const bool canAllow = c.consent != PortalConsent::kFailed;
-    EXPECT_EQ(notice.find("switch on \"Allow remote interaction\" and choose \"Share\"") != std::string::npos, canAllow)
-        << notice;
+    const char* howTo = c.remembers ? "switch on \"Allow Remote Interaction\", leave \"Remember This Selection\" "
+                                      "ticked and choose \"Share\". GNOME then remembers the answer"
+                                    : "switch on \"Allow remote interaction\" and choose \"Share\". GNOME asks once "
+                                      "each time Tarvelin starts.";
+    EXPECT_EQ(notice.find(howTo) != std::string::npos, canAllow) << notice;
   }
 }
 

@@ -124,12 +124,13 @@ constexpr char kConsentTitle48[] = "Remote Desktop";
 // button.
 const std::vector<std::string> kAllowByKeys = {"Tab", "Tab", "space", "Tab", "Tab", "Return"};
 const std::vector<std::string> kShareWithoutInteractionByKeys = {"Tab", "Tab", "Tab", "Tab", "Return"};
-// GNOME 48: past a first stop, Cancel, Share, then the switch.
-const std::vector<std::string> kAllowByKeys48 = {"Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "Return"};
 // With the pointer: Cancel at the dialog's top left (Adwaita's header bar),
 // on GNOME 48 Share at its top right.
 constexpr int kCancelX = 48, kCancelY = 23;
-constexpr int kShareFromRight = 45, kShareY = 23;
+constexpr int kShareFromRight = 45, kShareY = 23, kSwitchFromRight = 60, kSwitchY = 157;
+// GNOME 48's question about new global shortcuts, "Add" at its top right.
+constexpr char kShortcutsTitle[] = "Add Keyboard Shortcuts";
+constexpr int kAddFromRight = 38;
 
 // A window of our own, frameless, placed where the test says.
 class Target {
@@ -302,6 +303,16 @@ class Program {
   int starts_ = 0;
 };
 
+// The desktop portal's version of `interface`; 0 where it has none.
+unsigned PortalOffers(const std::string& interface) {
+  const std::string out = Capture(
+      "dbus-send --session --print-reply --reply-timeout=5000 --dest=org.freedesktop.portal.Desktop "
+      "/org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get string:" +
+      interface + " string:version 2>/dev/null");
+  const std::size_t at = out.find("uint32 ");
+  return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(out.substr(at + 7)));
+}
+
 fs::path SettingsFile() { return fs::path(Env("XDG_CONFIG_HOME")) / "Brennick" / "Tarvelin.conf"; }
 
 void WriteSettings(const std::string& text) {
@@ -372,10 +383,31 @@ class ProgramGnomeTest : public ::testing::Test {
     if (dialog.title != kConsentTitle48) {
       hands().Keys(allow ? kAllowByKeys : kShareWithoutInteractionByKeys);
     } else if (allow) {
-      hands().Keys(kAllowByKeys48);
+      // The switch sits in the row under "Remember This Selection", which
+      // the program's request to be remembered brings.
+      hands().ClickAt(dialog.x + dialog.width - kSwitchFromRight, dialog.y + kSwitchY);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      hands().ClickAt(dialog.x + dialog.width - kShareFromRight, dialog.y + kShareY);
     } else {
       hands().ClickAt(dialog.x + dialog.width - kShareFromRight, dialog.y + kShareY);
     }
+  }
+  // GNOME 48's question about the stop key's shortcuts, answered with Add
+  // when it comes (at the first run); whether it came. GNOME 43 has no
+  // such question.
+  bool AllowShortcuts() {
+    std::optional<Window> dialog;
+    if (!PollFor(
+            [&] {
+              dialog = hands().Titled(kShortcutsTitle);
+              return dialog && dialog->focused && dialog->settled;
+            },
+            10)) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    hands().ClickAt(dialog->x + dialog->width - kAddFromRight, dialog->y + kShareY);
+    return PollFor([&] { return !hands().Titled(kShortcutsTitle).has_value(); });
   }
   // Waits until the consent dialog has the focus, and a moment more, as a
   // person reads it before answering: keys typed into a GTK window that has
@@ -451,6 +483,8 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   // A run: no second question; the window goes; the target is clicked at
   // the captured spots in row order.
   program.Click(Control::PushButton5);
+  // GNOME 48 asks once about the stop key's shortcuts, at the first run.
+  const bool viaPortal = AllowShortcuts();
   bool askedAgain = false;
   ASSERT_TRUE(PollFor([&] {
     if (Asking()) askedAgain = true;
@@ -458,6 +492,9 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   })) << hands().Describe()
       << ::testing::PrintToString(target.Downs()) << program.Log();
   EXPECT_FALSE(askedAgain);
+  // The stop key: the portal's shortcuts where GNOME has them (48), else
+  // GNOME's custom shortcuts for the run's duration.
+  EXPECT_EQ(HasOurShortcuts(), !viaPortal) << CustomShortcuts() << program.Log();
   // The Shell takes the window away in its own time.
   EXPECT_TRUE(PollFor([&] { return !program.MainWindow().has_value(); }, 5))
       << "the window is minimised during the run\n"
@@ -466,7 +503,6 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   std::vector<std::pair<int, int>> first4 = target.Downs();
   first4.resize(4);
   EXPECT_EQ(first4, expected);
-  EXPECT_TRUE(HasOurShortcuts()) << CustomShortcuts();
 
   // Ctrl+S typed into the target ends it: the window comes back with the
   // focus, nothing more is clicked, and the shortcuts go.
@@ -479,10 +515,11 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   // alone.
   for (const std::string& key : target.Keys()) EXPECT_TRUE(key != "s" && key != "\x13") << "the target got Ctrl+S";
 
-  // A second run, stopped from a shell; still no second question.
+  // A second run, stopped from a shell; still no second question, about
+  // the pointer or the shortcuts.
   program.Click(Control::PushButton5);
   ASSERT_TRUE(PollFor([&] {
-    if (Asking()) askedAgain = true;
+    if (Asking() || hands().Titled(kShortcutsTitle)) askedAgain = true;
     return target.Downs().size() >= afterStop + 2;
   })) << hands().Describe();
   EXPECT_FALSE(askedAgain);
@@ -498,6 +535,17 @@ TEST_F(ProgramGnomeTest, AsksOnceCapturesAddsPlaysInRowOrderStopsOnCtrlSAndTheSt
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(all[i], expected[(i < afterStop ? i : i - afterStop) % 2]) << "click " << i;
   }
+
+  // Outside a run Ctrl+S is the focused program's again.
+  hands().ClickAt(700 + 230, 200 + 20);
+  ASSERT_TRUE(PollFor([&] { return !program.MainFocused(); }));
+  hands().Key("ctrl+s");
+  EXPECT_TRUE(PollFor([&] {
+    for (const std::string& key : target.Keys()) {
+      if (key == "\x13" || key == "s") return true;
+    }
+    return false;
+  })) << ::testing::PrintToString(target.Keys());
 
   // Closing stores the list.
   program.CloseBox();
@@ -535,7 +583,7 @@ TEST_F(ProgramGnomeTest, RefusedConsentOrInteractionLeftOffStartsNoRunAndClicksN
     c.answer(*dialog);
     ASSERT_TRUE(PollFor([&] { return program.Box().has_value(); })) << hands().Describe();
     EXPECT_TRUE(program.Says(c.says)) << ::testing::PrintToString(program.Texts());
-    EXPECT_TRUE(program.Says("Allow remote interaction"));
+    EXPECT_TRUE(program.Says("Allow remote interaction") || program.Says("Allow Remote Interaction"));
     // No run: the window stays, the caption is Start's, no shortcut.
     EXPECT_TRUE(program.MainWindow().has_value());
     EXPECT_TRUE(program.Reads("push button", std::string(kStartRunningCaption)));
@@ -550,6 +598,9 @@ TEST_F(ProgramGnomeTest, RefusedConsentOrInteractionLeftOffStartsNoRunAndClicksN
 }
 
 TEST_F(ProgramGnomeTest, ShortcutsOfAProgramKilledDuringARunGoAtTheNextStart) {
+  if (PortalOffers("org.freedesktop.portal.GlobalShortcuts")) {
+    GTEST_SKIP() << "the stop key is the portal's here, whose session ends with the program";
+  }
   WriteSettings("[General]\nShowAgain=1\nWait=1\nActions=" + EncodeActions({{"900", "700", "5", "No Action"}}) + "\n");
   Program program(folder, hands());
   program.Start();
@@ -567,6 +618,62 @@ TEST_F(ProgramGnomeTest, ShortcutsOfAProgramKilledDuringARunGoAtTheNextStart) {
   EXPECT_TRUE(PollFor([&] { return !HasOurShortcuts(); })) << CustomShortcuts();
   program.CloseBox();
   EXPECT_EQ(program.Wait(), 0);
+}
+
+// GNOME 45 and later remember the user's answer: a second start of the
+// program runs with no question; a remembered answer the portal no longer
+// knows brings the question back, and the run goes on once it is answered.
+TEST_F(ProgramGnomeTest, TheAnswerIsRememberedAcrossStartsWhereGnomeCanRememberIt) {
+  if (PortalOffers("org.freedesktop.portal.RemoteDesktop") < 2) GTEST_SKIP() << "this portal keeps nothing";
+  Target target;
+  ASSERT_TRUE(target.Start(folder, hands(), 700, 200)) << hands().Describe();
+  WriteSettings("[General]\nShowAgain=1\nWait=1\nActions=" + EncodeActions({{"800", "300", "0.3", "Single Click"}}) +
+                "\n");
+  Program program(folder, hands());
+  // One start of the program: a run, then the program closed. `ask`: the
+  // question comes and is answered.
+  const auto runOnce = [&](bool ask) {
+    program.Start();
+    ASSERT_TRUE(program.WaitForMainWindow()) << hands().Describe() << program.Log();
+    const std::size_t before = target.Downs().size();
+    program.Click(Control::PushButton5);
+    if (ask) {
+      const std::optional<Window> dialog = ConsentDialog();
+      ASSERT_TRUE(dialog) << hands().Describe() << program.Log();
+      Answer(*dialog, true);
+      AllowShortcuts();
+    }
+    bool asked = false;
+    ASSERT_TRUE(PollFor([&] {
+      if (Asking()) asked = true;
+      return target.Downs().size() >= before + 2;
+    })) << hands().Describe()
+        << program.Log();
+    EXPECT_FALSE(asked) << "asked again";
+    EXPECT_EQ(target.Downs().back(), (std::pair<int, int>(100, 100)));
+    EXPECT_EQ(Program::StopCommand(), 0);
+    ASSERT_TRUE(PollFor([&] { return program.MainFocused(); })) << hands().Describe();
+    program.CloseBox();
+    EXPECT_EQ(program.Wait(), 0);
+  };
+  const auto token = [] {
+    const std::string text = ReadAll(SettingsFile());
+    const std::size_t at = text.find("PortalRestoreToken=");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  runOnce(true);
+  const std::string first = token();
+  EXPECT_NE(first, "") << ReadAll(SettingsFile());
+  runOnce(false);
+  EXPECT_NE(token(), "") << "the token Start gave is kept for the next start";
+
+  // The portal no longer knows the remembered answer.
+  std::string text = ReadAll(SettingsFile());
+  const std::string kept = token();
+  text.replace(text.find(kept), kept.size(), "PortalRestoreToken=0f3d2d4e-0000-4000-8000-000000000000");
+  WriteSettings(text);
+  runOnce(true);
+  EXPECT_NE(token(), "") << "remembered again";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "playback/remote_desktop_portal_qt.h"
+#include "playback/stop_key_portal_qt.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_settings_store.h"
 #include "qt_test_support.h"
 
 extern char** environ;
@@ -82,6 +84,10 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
         QDBusConnection::connectToBus(QString::fromStdString(address_), QStringLiteral("fake-portal")));
     ASSERT_TRUE(bus_->isConnected());
     Fake("SetAnswer", {QStringLiteral("grant")});
+    Fake("SetVersion", {1u});
+    Fake("RevokeTokens");
+    Fake("SetShortcutsOffered", {false});
+    Fake("SetShortcutsAnswer", {QStringLiteral("bind")});
   }
   void TearDown() override {
     // A round trip first: what the test's portal sent as it went (its
@@ -132,6 +138,13 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
     std::vector<std::string> calls = Calls();
     return {calls.begin() + static_cast<long>(std::min(first, calls.size())), calls.end()};
   }
+  // What the portal was asked, leaving out the program's registration
+  // (once for each connection, whichever asks first).
+  std::vector<std::string> Asked(std::size_t first = 0) {
+    std::vector<std::string> calls = CallsAfter(first);
+    std::erase_if(calls, [](const std::string& call) { return call.rfind("Register ", 0) == 0; });
+    return calls;
+  }
 
   std::unique_ptr<QDBusConnection> bus_;
   static inline std::string folder_, address_;
@@ -139,11 +152,15 @@ class RemoteDesktopPortalFakeTest : public ::testing::Test {
 };
 
 using CallList = std::vector<std::string>;
+const std::string kRegister = "Register app.tarvelin.tarvelin";
 const CallList kAsking = {"CreateSession", "SelectDevices 3", "SelectSources 1 True", "Start"};
-// Granted, a motion of nothing makes the session's pointer at once (Mutter
-// 48 makes it at its first event).
-const CallList kGranting = {"CreateSession", "SelectDevices 3", "SelectSources 1 True", "Start",
-                            "NotifyPointerMotion 0.0 0.0"};
+// A granted session's pointer is made at once, by a motion of nothing.
+const std::string kNudge = "NotifyPointerMotion 0.0 0.0";
+
+CallList Then(CallList first, const CallList& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicksThroughTheirStreams) {
   RemoteDesktopPortal portal(*bus_);
@@ -151,7 +168,10 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   EXPECT_FALSE(portal.Granted());
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(portal.Asked());
-  EXPECT_EQ(Calls(), kGranting);
+  EXPECT_EQ(Calls(), Then(Then({kRegister}, kAsking), {kNudge}))
+      << "the app id is registered before anything else is asked";
+  RemoteDesktopPortal second(*bus_);
+  EXPECT_EQ(Calls().size(), 6u) << "registered once for the connection";
   ASSERT_EQ(portal.Streams().size(), 2u);
   EXPECT_EQ(portal.Streams()[1].node, 41u);
   EXPECT_EQ(portal.Streams()[1].rect, (LayoutRect{1280, 200, 800, 600}));
@@ -163,7 +183,7 @@ TEST_F(RemoteDesktopPortalFakeTest, AsksOnceForAPointerAndEveryMonitorThenClicks
   mouse.DoubleClick();
   portal.NudgePointer();
   EXPECT_EQ(
-      CallsAfter(kGranting.size()),
+      CallsAfter(6),
       (CallList{"NotifyPointerMotionAbsolute 41 220.0 250.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
                 "NotifyPointerMotionAbsolute 40 0.0 30.0", "NotifyPointerButton 272 1", "NotifyPointerButton 272 0",
                 "NotifyPointerButton 272 1", "NotifyPointerButton 272 0", "NotifyPointerMotion 0.0 0.0"}));
@@ -197,7 +217,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ARefusalSaysWhichAndLeavesNothingToClickThro
     PortalMouse(portal).SingleClick();
     CallList expected = kAsking;
     if (c.closed) expected.push_back("Close");
-    EXPECT_TRUE(PollFor([&] { return Calls() == expected; }, 5)) << ::testing::PrintToString(Calls());
+    EXPECT_TRUE(PollFor([&] { return Asked() == expected; }, 5)) << ::testing::PrintToString(Calls());
 
     Fake("SetAnswer", {QStringLiteral("grant")});
     EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
@@ -222,7 +242,7 @@ TEST_F(RemoteDesktopPortalFakeTest, ASessionTheUserEndsIsAskedForAgain) {
   portal.MoveTo(100, 100);
   EXPECT_EQ(Calls().size(), before) << "nothing goes to a session that ended";
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
-  EXPECT_EQ(CallsAfter(before), kGranting);
+  EXPECT_EQ(CallsAfter(before), Then(kAsking, {kNudge}));
 }
 
 TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASecondRequestWaitsItsTurn) {
@@ -240,7 +260,166 @@ TEST_F(RemoteDesktopPortalFakeTest, WhileTheDialogIsOpenTheProgramRespondsAndASe
   EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
   EXPECT_TRUE(timerRan);
   EXPECT_EQ(second, PortalConsent::kBusy);
-  EXPECT_EQ(Calls(), kGranting) << "asked once";
+  EXPECT_EQ(Asked(), Then(kAsking, {kNudge})) << "asked once";
+}
+
+// From version 2 the user's answer is remembered: its restore token is kept
+// in the settings and spent at the next start of the program, which then
+// gets its session with no dialog. Version 1 keeps nothing.
+TEST_F(RemoteDesktopPortalFakeTest, FromVersionTwoTheNextStartOfTheProgramIsNotAskedAgain) {
+  struct Case {
+    unsigned version;
+    CallList first, second;
+    bool secondAsked;
+    const char* kept;
+  } cases[] = {
+      {1, kAsking, kAsking, true, nullptr},
+      {2,
+       {"CreateSession", "SelectDevices 3 persist=2", "SelectSources 1 True", "Start"},
+       {"CreateSession", "SelectDevices 3 persist=2 token=token1", "SelectSources 1 True", "Start restored"},
+       false,
+       "token2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::ofstream(folder_ + "/calls", std::ios::trunc);
+    Fake("SetVersion", {c.version});
+    FakeSettingsStore settings;
+    for (const auto& [calls, asked] : {std::pair{c.first, true}, std::pair{c.second, c.secondAsked}}) {
+      const std::size_t before = Calls().size();
+      {
+        RemoteDesktopPortal portal(*bus_, &settings);
+        EXPECT_EQ(portal.Version(), c.version);
+        EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+        EXPECT_EQ(portal.Asked(), asked);
+        EXPECT_TRUE(portal.Granted());
+      }
+      EXPECT_TRUE(PollFor(
+          [&] {
+            return Asked(before) == Then(calls, {kNudge, "Close"});
+          },
+          5))
+          << ::testing::PrintToString(CallsAfter(before));
+    }
+    if (c.kept) {
+      EXPECT_EQ(settings.ReadSetting(kSettingPortalRestoreToken, "none"), c.kept)
+          << "the new token replaces the spent one";
+    } else {
+      EXPECT_TRUE(settings.writes.empty()) << "version 1 stores nothing";
+    }
+  }
+}
+
+// Whatever stands in the way of a remembered answer leads back to the
+// dialog, never to a failure: a token the portal no longer knows (the
+// permission removed), one it refuses outright, a session the user ended
+// from the desktop's indicator.
+TEST_F(RemoteDesktopPortalFakeTest, ARememberedAnswerThatNoLongerHoldsBringsTheDialogBack) {
+  Fake("SetVersion", {2u});
+  const auto spent = [](const std::string& token) {
+    return CallList{"CreateSession", "SelectDevices 3 persist=2 token=" + token, "SelectSources 1 True"};
+  };
+  const CallList asking = {"CreateSession", "SelectDevices 3 persist=2", "SelectSources 1 True", "Start"};
+  {
+    SCOPED_TRACE("permission removed: the token is unknown, the portal shows its dialog");
+    FakeSettingsStore settings;
+    settings.values[std::string(kSettingPortalRestoreToken)] = "forgotten";
+    const std::size_t before = Calls().size();
+    RemoteDesktopPortal portal(*bus_, &settings);
+    // The user takes a moment over the dialog: the program learns it was
+    // asked after all (F6 then asks to point again).
+    Fake("SetAnswer", {QStringLiteral("hold")});
+    QTimer::singleShot(1500, [&] { Fake("Answer", {QStringLiteral("grant")}); });
+    EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    Fake("SetAnswer", {QStringLiteral("grant")});
+    EXPECT_TRUE(portal.Asked());
+    EXPECT_EQ(Asked(before), Then(spent("forgotten"), {"Start", kNudge}));
+    EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "forgotten");
+    EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "");
+  }
+  {
+    SCOPED_TRACE("a token refused with an error: asked again at once, without it");
+    Fake("SetAnswer", {QStringLiteral("refuse-token")});
+    FakeSettingsStore settings;
+    settings.values[std::string(kSettingPortalRestoreToken)] = "stale";
+    const std::size_t before = Calls().size();
+    RemoteDesktopPortal portal(*bus_, &settings);
+    EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    EXPECT_TRUE(portal.Asked());
+    EXPECT_EQ(Asked(before), Then(Then(spent("stale"), {"Start", "Close"}), Then(asking, {kNudge})));
+    EXPECT_NE(settings.ReadSetting(kSettingPortalRestoreToken, "stale"), "stale");
+    Fake("SetAnswer", {QStringLiteral("grant")});
+  }
+  {
+    SCOPED_TRACE("the user ends the sharing: the next Start asks");
+    FakeSettingsStore settings;
+    RemoteDesktopPortal portal(*bus_, &settings);
+    ASSERT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    ASSERT_NE(settings.ReadSetting(kSettingPortalRestoreToken, ""), "");
+    Fake("CloseSession");
+    ASSERT_TRUE(PollFor([&] { return !portal.Granted(); }, 5));
+    EXPECT_EQ(settings.ReadSetting(kSettingPortalRestoreToken, "none"), "");
+    const std::size_t before = Calls().size();
+    EXPECT_EQ(portal.Prepare(), PortalConsent::kGranted);
+    EXPECT_TRUE(portal.Asked());
+    EXPECT_EQ(Asked(before), Then(asking, {kNudge}));
+  }
+}
+
+// The stop key through the GlobalShortcuts portal: the keys are the
+// program's for a run only, and a press reaches it as a signal.
+using PortalStopKeyFakeTest = RemoteDesktopPortalFakeTest;
+
+TEST_F(PortalStopKeyFakeTest, TheKeysAreBoundForARunOnlyAndTheDesktopAsksAboutThemOnce) {
+  Fake("SetShortcutsOffered", {true});
+  PlaybackState state;
+  PortalStopKey key(state, *bus_);
+  ASSERT_TRUE(key.Available());
+  const CallList binding = {"Shortcuts.CreateSession", "BindShortcuts stop-run=CTRL+s stop-run-alt=CTRL+ALT+s dialog"};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::size_t before = Calls().size();
+    key.InstallKeyboardHook();
+    EXPECT_TRUE(key.Installed());
+    CallList expected = binding;
+    if (run == 2) expected[1] = "BindShortcuts stop-run=CTRL+s stop-run-alt=CTRL+ALT+s";  // no dialog again
+    EXPECT_EQ(Asked(before), expected);
+    for (const char* shortcut : {"stop-run", "stop-run-alt"}) {
+      state.stopRequested = false;
+      Fake("Activate", {QString::fromLatin1(shortcut)});
+      EXPECT_TRUE(PollFor([&] { return state.stopRequested; }, 5)) << shortcut;
+    }
+    key.RemoveKeyboardHook();
+    EXPECT_FALSE(key.Installed());
+    EXPECT_EQ(Asked(before).back(), "Close keys") << "outside a run the keys belong to other programs";
+    state.stopRequested = false;
+    Fake("Activate", {QStringLiteral("stop-run")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state.stopRequested);
+  }
+}
+
+TEST_F(PortalStopKeyFakeTest, WhatTheDesktopBoundCountsAndKeysItDidNotBindLeaveNothingBehind) {
+  Fake("SetShortcutsOffered", {true});
+  struct Case {
+    const char* answer;
+    bool bound;
+  } cases[] = {{"cancel", false}, {"none", false}, {"bind-2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Fake("SetShortcutsAnswer", {QString::fromLatin1(c.answer)});
+    PlaybackState state;
+    PortalStopKey key(state, *bus_);
+    const std::size_t before = Calls().size();
+    key.InstallKeyboardHook();
+    EXPECT_EQ(key.Installed(), c.bound);
+    EXPECT_EQ(Asked(before).back() == "Close keys", !c.bound);
+    key.RemoveKeyboardHook();
+    EXPECT_EQ(Asked(before).back(), "Close keys");
+  }
+  Fake("SetShortcutsOffered", {false});
+  PlaybackState state;
+  EXPECT_FALSE(PortalStopKey(state, *bus_).Available()) << "a portal without global shortcuts";
 }
 
 }  // namespace

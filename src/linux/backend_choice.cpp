@@ -24,6 +24,8 @@ BackendChoice ChooseBackends(const CompositorOffer& offer) {
     choice.stopKey = StopKeyBackend::kSwayIpc;
   } else if (offer.kGlobalAccel) {
     choice.stopKey = StopKeyBackend::kKGlobalAccel;
+  } else if (offer.shortcutsPortal) {
+    choice.stopKey = StopKeyBackend::kPortalShortcuts;
   } else if (offer.gnomeMediaKeys) {
     choice.stopKey = StopKeyBackend::kGnomeShortcut;
   }
@@ -63,21 +65,25 @@ std::string MissingInputNotice(const BackendChoice& choice, const CompositorOffe
   return text;
 }
 
-std::string ConsentNotice(PortalConsent consent) {
-  constexpr std::string_view kHowToAllow =
-      "\n\nTo allow it, press Start (or F6) again; in the \"Remote desktop\" window that opens, switch on "
-      "\"Allow remote interaction\" and choose \"Share\". GNOME asks once each time Tarvelin starts.";
+std::string ConsentNotice(PortalConsent consent, bool remembers) {
+  // GNOME's dialog as the user sees it: GNOME 45 and later name it in title
+  // case and can remember the answer.
+  const std::string dialog = remembers ? "\"Remote Desktop\"" : "\"Remote desktop\"";
+  const std::string allow = remembers ? "\"Allow Remote Interaction\"" : "\"Allow remote interaction\"";
+  const std::string howToAllow =
+      "\n\nTo allow it, press Start (or F6) again; in the " + dialog + " window that opens, switch on " + allow +
+      (remembers ? ", leave \"Remember This Selection\" ticked and choose \"Share\". GNOME then remembers the "
+                   "answer and does not ask again when Tarvelin starts."
+                 : " and choose \"Share\". GNOME asks once each time Tarvelin starts.");
   switch (consent) {
     case PortalConsent::kGranted:
     case PortalConsent::kBusy: return {};
     case PortalConsent::kRefused:
-      return "Tarvelin may not control the pointer: the \"Remote desktop\" request was cancelled. Nothing was "
-             "clicked and no position was read." +
-             std::string(kHowToAllow);
+      return "Tarvelin may not control the pointer: the " + dialog +
+             " request was cancelled. Nothing was clicked and no position was read." + howToAllow;
     case PortalConsent::kNoPointer:
-      return "Tarvelin may not control the pointer: \"Allow remote interaction\" was left off in the \"Remote "
-             "desktop\" window. Nothing was clicked and no position was read." +
-             std::string(kHowToAllow);
+      return "Tarvelin may not control the pointer: " + allow + " was left off in the " + dialog +
+             " window. Nothing was clicked and no position was read." + howToAllow;
     case PortalConsent::kFailed: break;
   }
   return "The desktop's remote desktop service did not answer, so Tarvelin cannot control the pointer here. "

@@ -16,13 +16,16 @@ struct CompositorOffer {
   bool labwc = false;                // the desktop is labwc (for what to tell the user)
   bool remoteDesktopPortal = false;  // org.freedesktop.portal.RemoteDesktop with a pointer and monitors (GNOME)
   bool gnomeMediaKeys = false;       // GNOME's media-keys daemon, which runs custom shortcuts
+  bool shortcutsPortal = false;      // org.freedesktop.portal.GlobalShortcuts (GNOME 48 and later)
 };
 
 enum class ClickBackend { kNone, kWlroots, kKwin, kPortal };
 // kPortalNudge: full-screen windows told of the pointer by a motion of
 // nothing through the portal, so F6 needs the portal's session too.
 enum class CaptureBackend { kNone, kLayerShell, kPortalNudge };
-enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel, kGnomeShortcut };
+// kPortalShortcuts: the portal's shortcuts for the run's duration; GNOME's
+// custom shortcuts serve a run for which the desktop bound none.
+enum class StopKeyBackend { kNone, kSwayIpc, kKGlobalAccel, kGnomeShortcut, kPortalShortcuts };
 
 struct BackendChoice {
   ClickBackend clicks = ClickBackend::kNone;
@@ -58,9 +61,10 @@ inline constexpr std::string_view kXWaylandNotice =
 
 // What the user is told when the desktop's consent to control the pointer
 // (GNOME's "Remote desktop" dialog) was not given; empty where nothing needs
-// saying (granted, or an earlier dialog still open).
+// saying (granted, or an earlier dialog still open). `remembers`: the
+// desktop keeps the answer between starts.
 enum class PortalConsent;
-std::string ConsentNotice(PortalConsent consent);
+std::string ConsentNotice(PortalConsent consent, bool remembers = false);
 
 // F6 right after the dialog: the pointer may have gone to the dialog's
 // buttons since F6 was pressed.

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   NoKey noKey;
   tarvelin::Form1* formForBoxes = nullptr;
   if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-    wayland = std::make_unique<tarvelin::WaylandInput>();
+    wayland = std::make_unique<tarvelin::WaylandInput>(&settings);
     deps.mouse = wayland->ClickMouse() ? wayland->ClickMouse() : &noMouse;
     deps.hook = wayland->StopKey() ? wayland->StopKey() : &noKey;
     // GNOME asks the user once, at the first Start or F6, whether the
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     const auto prepareInput = [&wayland, &formForBoxes]() {
       const tarvelin::PortalConsent consent = wayland->PrepareInput();
       if (consent == tarvelin::PortalConsent::kGranted) return true;
-      const std::string notice = tarvelin::ConsentNotice(consent);
+      const std::string notice = tarvelin::ConsentNotice(consent, wayland->ConsentRemembered());
       if (!notice.empty() && formForBoxes && !tarvelin::EventLoopsEnded()) {
         formForBoxes->Boxes().Show(notice, tarvelin::kAppTitle, tarvelin::MessageIcon::kNone);
       }

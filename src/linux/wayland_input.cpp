@@ -16,6 +16,7 @@
 #include "playback/remote_desktop_portal_qt.h"
 #include "playback/stop_key_gnome_linux.h"
 #include "playback/stop_key_kglobalaccel_qt.h"
+#include "playback/stop_key_portal_qt.h"
 #include "playback/stop_key_sway_linux.h"
 #include "playback/wayland_session_wayland.h"
 
@@ -29,6 +30,33 @@ std::string ShellQuoted(const std::string& word) {
   return quoted + "'";
 }
 
+// A session-bus connection of the portals' own: the portal knows a program
+// by its app id only if it says so before its first portal call on the
+// connection, and Qt's own connection has asked the portal things (its
+// settings, for the theme) before the program's code runs.
+QDBusConnection PortalBus() {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tarvelin-portal"));
+}
+
+// The portal's shortcuts for a run; where the desktop bound none (the user
+// declined its dialog), GNOME's custom shortcuts serve that run instead.
+class PortalOrGnomeStopKey : public KeyboardHook {
+ public:
+  PortalOrGnomeStopKey(PortalStopKey& portal, KeyboardHook* gnome) : portal_(portal), gnome_(gnome) {}
+  void InstallKeyboardHook() override {
+    portal_.InstallKeyboardHook();
+    if (!portal_.Installed() && gnome_) gnome_->InstallKeyboardHook();
+  }
+  void RemoveKeyboardHook() override {
+    portal_.RemoveKeyboardHook();
+    if (gnome_) gnome_->RemoveKeyboardHook();
+  }
+
+ private:
+  PortalStopKey& portal_;
+  KeyboardHook* gnome_;
+};
+
 }  // namespace
 
 bool IsKdeDesktop(const char* currentDesktop) {
@@ -41,7 +69,7 @@ bool IsLabwcDesktop(const char* currentDesktop) {
   return currentDesktop && std::string_view(currentDesktop).find("labwc") != std::string_view::npos;
 }
 
-WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
+WaylandInput::WaylandInput(SettingsStore* settings) : session_(std::make_unique<WaylandSession>()) {
   if (!*session_) return;
   offer_.virtualPointer = session_->VirtualPointerManager() != nullptr;
   offer_.fakeInput = session_->FakeInput() != nullptr;
@@ -65,9 +93,16 @@ WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
   // KDE Plasma's clicks stay its fake input's, which its desktop entry
   // grants.
   if (!offer_.virtualPointer && !offer_.fakeInput && !offer_.kwin) {
-    portal_ = std::make_unique<RemoteDesktopPortal>();
+    portal_ = std::make_unique<RemoteDesktopPortal>(PortalBus(), settings);
     offer_.remoteDesktopPortal = portal_->Offered();
     if (!offer_.remoteDesktopPortal) portal_.reset();
+  }
+  // GNOME 48 and later: the keys reach the program as a signal on the bus,
+  // with no process started for each press.
+  if (!offer_.swayIpc && !offer_.kGlobalAccel && portal_) {
+    portalStopKey_ = std::make_unique<PortalStopKey>(SharedPlaybackState(), PortalBus());
+    offer_.shortcutsPortal = portalStopKey_->Available();
+    if (!offer_.shortcutsPortal) portalStopKey_.reset();
   }
   if (!offer_.swayIpc && !offer_.kGlobalAccel && GnomeMediaKeysRunning()) {
     // The keys run this same program with --stop.
@@ -77,6 +112,9 @@ WaylandInput::WaylandInput() : session_(std::make_unique<WaylandSession>()) {
     if (!offer_.gnomeMediaKeys) gnomeStopKey_.reset();
   }
   choice_ = ChooseBackends(offer_);
+  if (choice_.stopKey == StopKeyBackend::kPortalShortcuts) {
+    portalOrGnomeStopKey_ = std::make_unique<PortalOrGnomeStopKey>(*portalStopKey_, gnomeStopKey_.get());
+  }
 
   if (choice_.clicks == ClickBackend::kWlroots) {
     wlrootsMouse_ = std::make_unique<WlrootsMouse>(*session_);
@@ -119,6 +157,7 @@ Mouse* WaylandInput::ClickMouse() {
 
 KeyboardHook* WaylandInput::StopKey() {
   if (swayStopKey_) return swayStopKey_.get();
+  if (portalOrGnomeStopKey_) return portalOrGnomeStopKey_.get();
   if (kGlobalAccelStopKey_) return kGlobalAccelStopKey_.get();
   if (gnomeStopKey_) return gnomeStopKey_.get();
   return nullptr;
@@ -147,5 +186,7 @@ PortalConsent WaylandInput::PrepareInput() {
 }
 
 bool WaylandInput::InputJustGranted() const { return portal_ && portal_->Asked() && portal_->Granted(); }
+
+bool WaylandInput::ConsentRemembered() const { return portal_ && portal_->Version() >= 2; }
 
 }  // namespace tarvelin

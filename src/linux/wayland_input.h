@@ -19,13 +19,17 @@ class KGlobalAccelStopKey;
 class RemoteDesktopPortal;
 class PortalMouse;
 class GnomeStopKey;
+class PortalStopKey;
+class SettingsStore;
 
 // The input side under a Wayland session, chosen once at start from what the
 // compositor offers (ChooseBackends), behind the ports the player and Form1
 // use. Lives as long as the program.
 class WaylandInput {
  public:
-  WaylandInput();
+  // `settings` keeps what the desktop lets the program remember between
+  // starts (GNOME's consent).
+  explicit WaylandInput(SettingsStore* settings = nullptr);
   ~WaylandInput();
   WaylandInput(const WaylandInput&) = delete;
   WaylandInput& operator=(const WaylandInput&) = delete;
@@ -46,6 +50,8 @@ class WaylandInput {
   // elsewhere. InputJustGranted: the user was asked just now.
   PortalConsent PrepareInput();
   bool InputJustGranted() const;
+  // The desktop remembers the user's consent between starts.
+  bool ConsentRemembered() const;
 
  private:
   std::unique_ptr<WaylandSession> session_;
@@ -56,6 +62,8 @@ class WaylandInput {
   std::unique_ptr<RemoteDesktopPortal> portal_;
   std::unique_ptr<PortalMouse> portalMouse_;
   std::unique_ptr<GnomeStopKey> gnomeStopKey_;
+  std::unique_ptr<PortalStopKey> portalStopKey_;
+  std::unique_ptr<KeyboardHook> portalOrGnomeStopKey_;
   QSocketNotifier* sessionNotifier_ = nullptr;
   QSocketNotifier* swayNotifier_ = nullptr;
   CompositorOffer offer_;

@@ -11,6 +11,18 @@ namespace tarvelin {
 namespace {
 // Absolute motion came with version 3.
 constexpr std::uint32_t kAbsoluteMotionSince = 3;
+// KWin handles fake input in the order it came, the user's keys behind it:
+// a run of zero waits that outpaced it would queue requests ahead of
+// Ctrl+S. A sync after each action, and a wait whenever more than this many
+// actions are unanswered, keeps that queue short without a round trip's
+// stall at every action.
+constexpr int kMostActionsAhead = 16;
+
+void OnSynced(void* data, wl_callback* callback, std::uint32_t) {
+  --*static_cast<int*>(data);
+  wl_callback_destroy(callback);
+}
+const wl_callback_listener kSyncListener = {OnSynced};
 }  // namespace
 
 KwinMouse::KwinMouse(WaylandSession& session) : WaylandMouse(session) {
@@ -23,7 +35,18 @@ KwinMouse::KwinMouse(WaylandSession& session) : WaylandMouse(session) {
 void KwinMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   if (!available_) return;
   org_kde_kwin_fake_input_pointer_motion_absolute(session_.FakeInput(), wl_fixed_from_int(x), wl_fixed_from_int(y));
+  // After this move the last action's clicks are answered too.
+  wl_callback_add_listener(wl_display_sync(session_.Display()), &kSyncListener, &ahead_);
+  ++ahead_;
   session_.Flush();
+  while (ahead_ > kMostActionsAhead) {
+    if (wl_display_dispatch(session_.Display()) < 0) return;
+  }
+}
+
+KwinMouse::~KwinMouse() {
+  // The syncs still out point at this object.
+  if (ahead_ > 0) session_.Roundtrip();
 }
 
 void KwinMouse::Button(bool down) {

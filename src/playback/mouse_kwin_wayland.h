@@ -14,6 +14,9 @@ class WaylandSession;
 class KwinMouse : public WaylandMouse {
  public:
   explicit KwinMouse(WaylandSession& session);
+  ~KwinMouse() override;
+  KwinMouse(const KwinMouse&) = delete;
+  KwinMouse& operator=(const KwinMouse&) = delete;
 
   bool Available() const { return available_; }
 
@@ -26,6 +29,8 @@ class KwinMouse : public WaylandMouse {
   bool Ready() const override { return available_; }
   void Button(bool down) override;
   bool available_ = false;
+  // Actions whose requests KWin has not yet answered a sync for.
+  int ahead_ = 0;
 };
 
 }  // namespace tarvelin

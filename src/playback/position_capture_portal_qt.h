@@ -15,7 +15,6 @@ namespace tarvelin {
 // where the pointer is in it; that screen's place in the layout gives the
 // global position. Nothing is clicked and the pointer stays where it is.
 // Empty when no window heard of the pointer in time.
-std::optional<PointerPosition> CapturePointerPositionByNudge(const std::function<void()>& nudge,
-                                                             int timeoutMs = 2000);
+std::optional<PointerPosition> CapturePointerPositionByNudge(const std::function<void()>& nudge, int timeoutMs = 2000);
 
 }  // namespace tarvelin

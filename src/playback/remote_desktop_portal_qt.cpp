@@ -6,23 +6,19 @@
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QEventLoop>
-#include <QTimer>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "playback/wait_qt.h"
-
 namespace tarvelin {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString& kService = kPortalService;
+const QString& kPath = kPortalPath;
+const QString& kSession = kPortalSession;
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint kKeyboard = 1;
 constexpr uint kPointer = 2;
@@ -30,20 +26,12 @@ constexpr uint kMonitor = 1;
 constexpr int kLeftButton = 0x110;  // BTN_LEFT
 constexpr uint kResponseSuccess = 0;
 constexpr uint kResponseCancelled = 1;
-// Requests that show nothing are answered at once; a portal that does not
-// answer them in this time is not going to.
-constexpr int kQuickMs = 10000;
 constexpr int kNotifyMs = 2000;
-
-QVariantMap Properties(QDBusConnection& bus, const QString& interface) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("GetAll"));
-  call.setArguments({interface});
-  // The first call starts the portal, which takes a moment.
-  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-  return qdbus_cast<QVariantMap>(reply.arguments().first());
-}
+// Keep the session for good: the portal answers a restore token.
+constexpr uint kPersistUntilRevoked = 2;
+// A session restored from a token is answered at once; one that took longer
+// than this went through the dialog after all.
+constexpr qint64 kRestoredWithinMs = 1000;
 
 // A (ii) inside a stream's properties.
 std::optional<std::pair<int, int>> Pair(const QVariant& value) {
@@ -111,12 +99,14 @@ std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams
   return StreamSpot{best->node, Clamp(x, r.x, right) - r.x, Clamp(y, r.y, bottom) - r.y};
 }
 
-RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus) : bus_(std::move(bus)) {
+RemoteDesktopPortal::RemoteDesktopPortal(QDBusConnection bus, SettingsStore* tokens)
+    : bus_(std::move(bus)), tokens_(tokens), requests_(bus_) {
   if (!bus_.isConnected()) return;
-  const QVariantMap remote = Properties(bus_, kRemoteDesktop);
-  const QVariantMap cast = Properties(bus_, kScreenCast);
-  offered_ = remote.value(QStringLiteral("version")).toUInt() >= 1 &&
-             (remote.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kPointer) != 0 &&
+  RegisterWithPortal(bus_);
+  const QVariantMap remote = PortalProperties(bus_, kRemoteDesktop);
+  const QVariantMap cast = PortalProperties(bus_, kScreenCast);
+  version_ = remote.value(QStringLiteral("version")).toUInt();
+  offered_ = version_ >= 1 && (remote.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kPointer) != 0 &&
              (cast.value(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitor) != 0;
   if (!offered_) return;
   auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
@@ -135,77 +125,18 @@ void RemoteDesktopPortal::Forget(bool close) {
   streams_.clear();
 }
 
-std::optional<std::pair<uint, QVariantMap>> RemoteDesktopPortal::Request(const QString& interface,
-                                                                         const QString& method, QVariantList arguments,
-                                                                         QVariantMap options, bool dialog) {
-  // The request's object is named from the token, so its answer is listened
-  // for before the request is made.
-  const QString token = QStringLiteral("tarvelin%1").arg(++tokens_);
-  QString sender = bus_.baseService().mid(1);
-  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-  QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-  const auto listen = [&](const QString& at, bool on) {
-    if (on) {
-      bus_.connect(kService, at, kRequest, QStringLiteral("Response"), this, SLOT(OnResponse(uint, QVariantMap)));
-    } else {
-      bus_.disconnect(kService, at, kRequest, QStringLiteral("Response"), this, SLOT(OnResponse(uint, QVariantMap)));
-    }
-  };
-  listen(path, true);
-  answer_.reset();
-  waitEnded_ = false;
-  waitingFor_ = path;
-
-  options.insert(QStringLiteral("handle_token"), token);
-  arguments.append(options);
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, interface, method);
-  call.setArguments(arguments);
-  const QDBusMessage reply = bus_.call(call, QDBus::Block, kQuickMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    listen(path, false);
-    waitingFor_.clear();
-    return std::nullopt;
-  }
-  // A portal older than the token scheme names the request itself.
-  const QString handle = qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
-  if (!handle.isEmpty() && handle != path) {
-    listen(path, false);
-    path = handle;
-    waitingFor_ = path;
-    listen(path, true);
-  }
-  if (!answer_ && !waitEnded_ && !EventLoopsEnded()) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // The user may take as long as they like over the dialog; the program
-    // stays responsive meanwhile.
-    if (!dialog) timer.start(kQuickMs);
-    loop_ = &loop;
-    loop.exec();
-    loop_ = nullptr;
-  }
-  listen(path, false);
-  waitingFor_.clear();
-  if (EventLoopsEnded()) return std::nullopt;
-  return answer_;
+void RemoteDesktopPortal::OnSessionClosed(const QVariantMap&) {
+  // The user ended the sharing from the desktop's indicator: the next Start
+  // asks again rather than quietly taking the pointer back.
+  if (version_ >= 2 && tokens_) tokens_->WriteSetting(kSettingPortalRestoreToken, "");
+  Ended();
 }
-
-void RemoteDesktopPortal::OnResponse(uint response, const QVariantMap& results) {
-  if (waitingFor_.isEmpty()) return;
-  answer_ = std::make_pair(response, results);
-  if (loop_) loop_->quit();
-}
-
-void RemoteDesktopPortal::OnSessionClosed(const QVariantMap&) { Ended(); }
 
 void RemoteDesktopPortal::OnPortalGone() { Ended(); }
 
 void RemoteDesktopPortal::Ended() {
   Forget(false);
-  waitEnded_ = true;
-  if (loop_) loop_->quit();
+  requests_.Abandon();
 }
 
 PortalConsent RemoteDesktopPortal::Prepare() {
@@ -223,8 +154,23 @@ PortalConsent RemoteDesktopPortal::Prepare() {
   } done{pending_};
   Forget(true);
 
-  const auto created = Request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
-                               {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin")}}, false);
+  const bool remembers = version_ >= 2 && tokens_;
+  const QString token =
+      remembers ? QString::fromStdString(tokens_->ReadSetting(kSettingPortalRestoreToken, "")) : QString();
+  const PortalConsent consent = Ask(token);
+  // A token the portal would not honour (the permission revoked, or the
+  // token stale) leads to the dialog now, not to a failure the user cannot
+  // act on.
+  if (!token.isEmpty() && consent != PortalConsent::kGranted && consent != PortalConsent::kRefused) {
+    return Ask(QString());
+  }
+  return consent;
+}
+
+PortalConsent RemoteDesktopPortal::Ask(const QString& token) {
+  const bool remembers = version_ >= 2 && tokens_;
+  const auto created = requests_.Request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
+                                         {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin")}}, false);
   if (!created || created->first != kResponseSuccess) return PortalConsent::kFailed;
   session_ = created->second.value(QStringLiteral("session_handle")).toString();
   if (session_.isEmpty()) return PortalConsent::kFailed;
@@ -236,23 +182,44 @@ PortalConsent RemoteDesktopPortal::Prepare() {
     Forget(true);
     return consent;
   };
-  const auto devices = Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session},
-                               {{QStringLiteral("types"), kKeyboard | kPointer}}, false);
+  QVariantMap deviceOptions{{QStringLiteral("types"), kKeyboard | kPointer}};
+  if (remembers) {
+    deviceOptions.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
+    if (!token.isEmpty()) deviceOptions.insert(QStringLiteral("restore_token"), token);
+  }
+  const auto devices =
+      requests_.Request(kRemoteDesktop, QStringLiteral("SelectDevices"), {session}, deviceOptions, false);
   if (!devices || devices->first != kResponseSuccess) return fail(PortalConsent::kFailed);
   // Absolute motion is given in a stream's space: every monitor, so that
   // the whole desktop can be reached.
-  const auto sources = Request(kScreenCast, QStringLiteral("SelectSources"), {session},
-                               {{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), true}}, false);
+  const auto sources =
+      requests_.Request(kScreenCast, QStringLiteral("SelectSources"), {session},
+                        {{QStringLiteral("types"), kMonitor}, {QStringLiteral("multiple"), true}}, false);
   if (!sources || sources->first != kResponseSuccess) return fail(PortalConsent::kFailed);
 
-  asked_ = true;
-  const auto started = Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
-  if (!started) return fail(PortalConsent::kFailed);
-  if (started->first == kResponseCancelled) return fail(PortalConsent::kRefused);
-  if (started->first != kResponseSuccess) return fail(PortalConsent::kFailed);
+  QElapsedTimer answered;
+  answered.start();
+  const auto started = requests_.Request(kRemoteDesktop, QStringLiteral("Start"), {session, QString()}, {}, true);
+  asked_ = token.isEmpty() || answered.elapsed() > kRestoredWithinMs;
+  // A token is good once: the one passed is spent whatever the answer. The
+  // one Start gives serves the next start of the program, if the answer is
+  // one worth remembering: a session with a pointer.
+  const auto keep = [&](const QString& next) {
+    if (remembers && (!token.isEmpty() || !next.isEmpty()))
+      tokens_->WriteSetting(kSettingPortalRestoreToken, next.toStdString());
+  };
+  if (!started || started->first != kResponseSuccess) {
+    keep(QString());
+    if (!started) return fail(PortalConsent::kFailed);
+    return fail(started->first == kResponseCancelled ? PortalConsent::kRefused : PortalConsent::kFailed);
+  }
   streams_ = StreamsOf(started->second);
   const uint granted = started->second.value(QStringLiteral("devices")).toUInt();
-  if ((granted & kPointer) == 0 || streams_.empty()) return fail(PortalConsent::kNoPointer);
+  if ((granted & kPointer) == 0 || streams_.empty()) {
+    keep(QString());
+    return fail(PortalConsent::kNoPointer);
+  }
+  keep(started->second.value(QStringLiteral("restore_token")).toString());
   pointer_ = true;
   // Mutter 48 makes the session's pointer at its first event, which can be
   // lost: a motion of nothing makes it now.

@@ -4,15 +4,15 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <utility>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "base/settings_store.h"
 #include "playback/player.h"
 #include "playback/pointer_layout.h"
-
-class QEventLoop;
+#include "playback/portal_request_qt.h"
 
 namespace tarvelin {
 
@@ -43,17 +43,23 @@ struct StreamSpot {
 };
 std::optional<StreamSpot> SpotInStreams(const std::vector<PortalStream>& streams, std::int32_t x, std::int32_t y);
 
+// The setting that keeps the portal's restore token between starts: the
+// user's "remember" answer, good for one session.
+inline constexpr std::string_view kSettingPortalRestoreToken = "PortalRestoreToken";
+
 // The desktop's RemoteDesktop portal (org.freedesktop.portal.RemoteDesktop,
-// version 1, with a ScreenCast of the monitors), the sanctioned way for a
-// program to send input on GNOME. One session serves the program's life:
-// the user is asked once, at the first moment it is needed, and the session
-// lives as long as the program's connection to the session bus. A session
-// the user ends (GNOME's sharing indicator) is asked for again next time.
+// with a ScreenCast of the monitors), the sanctioned way for a program to
+// send input on GNOME. One session serves the program's life: the user is
+// asked at the first moment it is needed, and the session lives as long as
+// the program's connection to the session bus. A session the user ends
+// (GNOME's sharing indicator) is asked for again next time. From version 2
+// the portal can remember the answer: its restore token, kept in `tokens`,
+// lets the next start of the program have its session with no dialog.
 class RemoteDesktopPortal : public QObject {
   Q_OBJECT
 
  public:
-  explicit RemoteDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus());
+  explicit RemoteDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus(), SettingsStore* tokens = nullptr);
   ~RemoteDesktopPortal() override;
   RemoteDesktopPortal(const RemoteDesktopPortal&) = delete;
   RemoteDesktopPortal& operator=(const RemoteDesktopPortal&) = delete;
@@ -63,6 +69,8 @@ class RemoteDesktopPortal : public QObject {
   bool Granted() const { return !session_.isEmpty() && pointer_; }
   // Whether the last Prepare had to ask the user.
   bool Asked() const { return asked_; }
+  // The portal's interface version: from 2 it can remember the user's answer.
+  unsigned Version() const { return version_; }
 
   // A session with a pointer, asking the user for it when there is none:
   // returns when the user has answered, the program's events handled
@@ -80,34 +88,27 @@ class RemoteDesktopPortal : public QObject {
   const std::vector<PortalStream>& Streams() const { return streams_; }
 
  private slots:
-  void OnResponse(uint response, const QVariantMap& results);
   void OnSessionClosed(const QVariantMap& details);
   void OnPortalGone();
 
  private:
-  // One request: its Response, or none when the portal failed or the
-  // program is ending. `wait` false: answered at once (no dialog) or not at
-  // all within a few seconds.
-  std::optional<std::pair<uint, QVariantMap>> Request(const QString& interface, const QString& method,
-                                                      QVariantList arguments, QVariantMap options, bool dialog);
   void Notify(const QString& method, const QVariantList& arguments);
   // Lets go of the session; `close`: asks the portal to end it too.
   void Forget(bool close);
   void Ended();
+  // One CreateSession … Start; `token` a restore token to pass, empty for none.
+  PortalConsent Ask(const QString& token);
 
   QDBusConnection bus_;
+  SettingsStore* tokens_ = nullptr;
+  unsigned version_ = 0;
   bool offered_ = false;
   bool pending_ = false;
   bool asked_ = false;
   QString session_;
   bool pointer_ = false;
   std::vector<PortalStream> streams_;
-  unsigned tokens_ = 0;
-  // The request being waited for, and its answer.
-  QString waitingFor_;
-  std::optional<std::pair<uint, QVariantMap>> answer_;
-  bool waitEnded_ = false;
-  QEventLoop* loop_ = nullptr;
+  PortalRequests requests_;
 };
 
 // The clicks of a run through the portal: absolute motion to the global

@@ -34,8 +34,7 @@ KGlobalAccelStopKey::KGlobalAccelStopKey(PlaybackState& state)
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService)) return;
   if (Call(QStringLiteral("doRegister"), {actionId_}).type() == QDBusMessage::ErrorMessage) return;
-  const QDBusReply<QDBusObjectPath> component =
-      Call(QStringLiteral("getComponent"), {kComponent});
+  const QDBusReply<QDBusObjectPath> component = Call(QStringLiteral("getComponent"), {kComponent});
   if (!component.isValid()) return;
   bus.connect(kService, component.value().path(), kComponentInterface, QStringLiteral("globalShortcutPressed"), this,
               SLOT(OnShortcutPressed(QString, QString, qlonglong)));

@@ -52,7 +52,8 @@ std::string Substitute(std::string_view line, const std::map<std::string, std::s
   std::string out(line);
   // Longest names first, so $mod2 is not taken for $mod.
   std::vector<std::pair<std::string, std::string>> byLength(variables.begin(), variables.end());
-  std::sort(byLength.begin(), byLength.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  std::sort(byLength.begin(), byLength.end(),
+            [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   for (const auto& [name, value] : byLength) {
     for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size())) {
       out.replace(at, name.size(), value);
@@ -142,7 +143,9 @@ bool AllSucceeded(std::string_view replyPayload) {
   bool any = false;
   for (std::size_t at = replyPayload.find(kKey); at != std::string_view::npos; at = replyPayload.find(kKey, at + 1)) {
     std::size_t i = at + kKey.size();
-    while (i < replyPayload.size() && (std::isspace(static_cast<unsigned char>(replyPayload[i])) || replyPayload[i] == ':')) ++i;
+    while (i < replyPayload.size() &&
+           (std::isspace(static_cast<unsigned char>(replyPayload[i])) || replyPayload[i] == ':'))
+      ++i;
     if (replyPayload.substr(i, 4) != "true") return false;
     any = true;
   }

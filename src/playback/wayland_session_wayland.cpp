@@ -211,8 +211,8 @@ void WaylandSession::OnGlobal(wl_registry* registry, std::uint32_t name, const c
   } else if (interface == zwlr_layer_shell_v1_interface.name) {
     layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 1);
   } else if (interface == zwlr_virtual_pointer_manager_v1_interface.name) {
-    virtualPointerManager_ = Bind<zwlr_virtual_pointer_manager_v1>(
-        registry, name, &zwlr_virtual_pointer_manager_v1_interface, version, 1);
+    virtualPointerManager_ =
+        Bind<zwlr_virtual_pointer_manager_v1>(registry, name, &zwlr_virtual_pointer_manager_v1_interface, version, 1);
   } else if (interface == org_kde_kwin_fake_input_interface.name) {
     fakeInput_ = Bind<org_kde_kwin_fake_input>(registry, name, &org_kde_kwin_fake_input_interface, version, 4);
   } else if (interface == wp_viewporter_interface.name) {

@@ -35,8 +35,8 @@ int ReadLongs(Display* display, Window window, Atom property, Atom type, unsigne
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, max, False, type, &actualType, &format, &count, &after,
-                         &data) != Success) {
+  if (XGetWindowProperty(display, window, property, 0, max, False, type, &actualType, &format, &count, &after, &data) !=
+      Success) {
     return 0;
   }
   int n = 0;
