@@ -8,8 +8,12 @@
 //            bare loop making the same portal calls (absolute motion, press,
 //            release, each answered, one pass of the event loop per action)
 //   hot key  Ctrl+S typed through Mutter's own remote desktop to the end of a
-//            run whose waits are 0: GNOME's shortcut runs `tarvelin --stop`;
-//            beside it, what `tarvelin --stop` alone takes as a process
+//            run whose waits are 0: where GNOME offers the GlobalShortcuts
+//            portal (48), its Activated signal, as for a user who answered
+//            its question about the shortcuts once (the bench writes that
+//            answer into GNOME's settings first); else GNOME's shortcut runs
+//            `tarvelin --stop`, and beside it, what `tarvelin --stop` alone
+//            takes as a process
 // The bench answers GNOME's consent dialog itself, with keys, as a user does.
 // Run under the headless GNOME Shell:
 //   TARVELIN_GNOME_UNSAFE=1 tools/gnome-exec build/native/playback_gnome_wayland_bench [--smoke|hotkey]
@@ -37,6 +41,7 @@
 #include "playback/player.h"
 #include "playback/remote_desktop_portal_qt.h"
 #include "playback/stop_key_gnome_linux.h"
+#include "playback/stop_key_portal_qt.h"
 #include "playback/wait_qt.h"
 
 extern char** environ;
@@ -137,6 +142,32 @@ PortalConsent AskAndAllow(RemoteDesktopPortal& portal, Keyboard& keyboard) {
   return portal.Prepare();
 }
 
+// GNOME asks about new global shortcuts once; the bench measures a user
+// who has answered: the answer GNOME keeps is written into its settings,
+// then one bind is tried. A question that comes all the same is cancelled
+// (Escape) after a while, and the custom shortcut serves instead.
+bool AnswerShortcutsOnce(PortalStopKey& key, Keyboard& keyboard) {
+  const std::string settings = "org.gnome.settings-daemon.global-shortcuts";
+  std::system(("gsettings set " + settings + " applications \"['app.tarvelin.tarvelin']\"").c_str());
+  std::system(("gsettings set " + settings + ".application:/org/gnome/settings-daemon/global-shortcuts/" +
+               "app.tarvelin.tarvelin/ shortcuts \"[('stop-run', {'shortcuts': <['<Control>s']>, 'description': "
+               "<'Stop the run'>}), ('stop-run-alt', {'shortcuts': <['<Control><Alt>s']>, 'description': "
+               "<'Stop the run'>})]\"")
+                  .c_str());
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    keyboard.Key(0xff1b, true);  // Escape
+    keyboard.Key(0xff1b, false);
+  });
+  giveUp.start(10000);
+  key.InstallKeyboardHook();
+  giveUp.stop();
+  const bool bound = key.Installed();
+  key.RemoveKeyboardHook();
+  return bound;
+}
+
 double BareActionsPerSecond(RemoteDesktopPortal& portal, int actions) {
   WaitSeconds(0.2);
   const double start = NowSeconds();
@@ -163,7 +194,7 @@ double StopCommandMs() {
 }
 
 struct Sizes {
-  int cpuSeconds = 10, waits = 200, rounds = 15, actions = 400, presses = 10;
+  int cpuSeconds = 10, waits = 200, rounds = 15, actions = 400, presses = 20;
 };
 
 // `tarvelin --stop` alone, `presses` times, after the hot key's rows.
@@ -211,7 +242,12 @@ int Main(int argc, char** argv) {
   }
   QSocketNotifier notifier(stopControl.Fd(), QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, [&] { stopControl.HandlePending(); });
-  GnomeStopKey stopKey("'" + ProgramUnderTest() + "' --stop");
+  GnomeStopKey gnomeStopKey("'" + ProgramUnderTest() + "' --stop");
+  PortalStopKey portalStopKey(SharedPlaybackState(), QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                                                   QStringLiteral("bench-shortcuts")));
+  KeyboardHook* stopKey = &gnomeStopKey;
+  if (portalStopKey.Available() && AnswerShortcutsOnce(portalStopKey, keyboard)) stopKey = &portalStopKey;
+  std::printf("stop key: %s\n", stopKey == &portalStopKey ? "GlobalShortcuts portal" : "GNOME custom shortcut");
   PortalMouse mouse(portal);
 
   PrintTableHead();
@@ -227,8 +263,8 @@ int Main(int argc, char** argv) {
     keyboard.Key(part == StopKeyPart::kCtrl ? Keyboard::kControl : Keyboard::kS, down);
   };
   // GNOME takes a moment to take up a new shortcut, and the key runs a process.
-  const int missed = PrintHotKeyRows(kQtBench, sizes.presses, type, mouse, stopKey, HotKeyPace{1.0, 3.0});
-  PrintStopCommandRow(sizes.presses);
+  const int missed = PrintHotKeyRows(kQtBench, sizes.presses, type, mouse, *stopKey, HotKeyPace{1.0, 3.0});
+  if (stopKey == &gnomeStopKey) PrintStopCommandRow(sizes.presses);
   // A smoke fails only where a run could not be stopped.
   return smoke && missed > 0 ? 1 : 0;
 }
