@@ -13,10 +13,11 @@ namespace {
 constexpr std::uint32_t kAbsoluteMotionSince = 3;
 // KWin handles fake input in the order it came, the user's keys behind it:
 // a run of zero waits that outpaced it would queue requests ahead of
-// Ctrl+S. A sync after each action, and a wait whenever more than this many
-// actions are unanswered, keeps that queue short without a round trip's
-// stall at every action.
-constexpr int kMostActionsAhead = 16;
+// Ctrl+S. A sync every few actions, and a wait whenever more than two are
+// unanswered, keeps that queue to a few dozen actions without a round
+// trip's stall at every action.
+constexpr int kActionsPerSync = 8;
+constexpr int kMostSyncsAhead = 2;
 
 void OnSynced(void* data, wl_callback* callback, std::uint32_t) {
   --*static_cast<int*>(data);
@@ -35,11 +36,14 @@ KwinMouse::KwinMouse(WaylandSession& session) : WaylandMouse(session) {
 void KwinMouse::MoveMouse(std::int32_t x, std::int32_t y) {
   if (!available_) return;
   org_kde_kwin_fake_input_pointer_motion_absolute(session_.FakeInput(), wl_fixed_from_int(x), wl_fixed_from_int(y));
-  // After this move the last action's clicks are answered too.
-  wl_callback_add_listener(wl_display_sync(session_.Display()), &kSyncListener, &ahead_);
-  ++ahead_;
+  // A sync after a move answers for the clicks sent before it too.
+  if (++sinceSync_ >= kActionsPerSync) {
+    sinceSync_ = 0;
+    wl_callback_add_listener(wl_display_sync(session_.Display()), &kSyncListener, &ahead_);
+    ++ahead_;
+  }
   session_.Flush();
-  while (ahead_ > kMostActionsAhead) {
+  while (ahead_ > kMostSyncsAhead) {
     if (wl_display_dispatch(session_.Display()) < 0) return;
   }
 }

@@ -29,8 +29,9 @@ class KwinMouse : public WaylandMouse {
   bool Ready() const override { return available_; }
   void Button(bool down) override;
   bool available_ = false;
-  // Actions whose requests KWin has not yet answered a sync for.
+  // Syncs KWin has not yet answered, and actions since the last one.
   int ahead_ = 0;
+  int sinceSync_ = 0;
 };
 
 }  // namespace tarvelin
