@@ -775,4 +775,13 @@ std::vector<LoggedClick> ReadClickLog(const std::wstring& path) {
   return clicks;
 }
 
+std::wstring EncodeRows(const std::vector<Row>& rows) {
+  std::wstring value;
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) value += row[i] + (i + 1 < row.size() ? L"||MySeparator12||" : L"");
+    value += L"||MySeparator23||";
+  }
+  return value;
+}
+
 }  // namespace outside

@@ -132,6 +132,8 @@ PositionLabels FindPositionLabels(HWND main);
 // ---- the list view, read through memory in the program's process ----
 
 using Row = std::vector<std::wstring>;
+// The stored form of a list, as the program writes "Actions".
+std::wstring EncodeRows(const std::vector<Row>& rows);
 int RowCount(HWND list);
 std::vector<Row> Rows(HWND list, int columns = 4);
 // The selected row's position counted from 1; 0 when none is selected.

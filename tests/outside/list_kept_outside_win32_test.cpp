@@ -18,15 +18,6 @@ constexpr wchar_t kClear[] = L"Clear Actions";
 
 std::wstring ProgramPath() { return WindowsPath(Wide(TARVELIN_EXE)); }
 
-std::wstring Encode(const std::vector<Row>& rows) {
-  std::wstring value;
-  for (const Row& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) value += row[i] + (i + 1 < row.size() ? L"||MySeparator12||" : L"");
-    value += L"||MySeparator23||";
-  }
-  return value;
-}
-
 class ListKept : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +59,7 @@ TEST_F(ListKept, TerminatedASecondAfterTheLastEditTheRegistryHoldsTheRows) {
   const std::vector<Row> rows = Rows(list_);
   Sleep(1000);
   program_.Terminate();
-  EXPECT_EQ(ReadSetting(L"Actions").value_or(L"<none>"), Encode(rows));
+  EXPECT_EQ(ReadSetting(L"Actions").value_or(L"<none>"), EncodeRows(rows));
 
   ASSERT_TRUE(Start());
   EXPECT_EQ(Rows(list_), rows);

@@ -33,16 +33,6 @@ std::wstring ProgramPath() { return WindowsPath(Wide(TARVELIN_EXE)); }
 std::wstring ClickTargetPath() { return WindowsPath(Wide(TARVELIN_CLICK_TARGET_EXE)); }
 std::wstring DriverPath() { return WindowsPath(Wide(TARVELIN_DRIVER_EXE)); }
 
-// The stored form of a list.
-std::wstring Encode(const std::vector<Row>& rows) {
-  std::wstring value;
-  for (const Row& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) value += row[i] + (i + 1 < row.size() ? L"||MySeparator12||" : L"");
-    value += L"||MySeparator23||";
-  }
-  return value;
-}
-
 // A wait with a fraction, written with this user's decimal separator, which
 // the program reads waits with.
 std::wstring Seconds(int whole, int tenths) {
@@ -419,8 +409,8 @@ TEST_F(Outside, ARunMovesByInputEventsAndClicksWithTheUsersPrimaryButton) {
   MouseHookThread hook;
   ASSERT_TRUE(hook.Installed());
   ASSERT_NO_FATAL_FAILURE(StartTarget());
-  ASSERT_TRUE(WriteSetting(L"Actions", Encode({RowAt(kFirstSpot, Seconds(0, 3), L"Single Click"),
-                                               RowAt(kSecondSpot, Seconds(0, 3), L"No Action")})));
+  ASSERT_TRUE(WriteSetting(L"Actions", EncodeRows({RowAt(kFirstSpot, Seconds(0, 3), L"Single Click"),
+                                                   RowAt(kSecondSpot, Seconds(0, 3), L"No Action")})));
   ASSERT_TRUE(StartProgram());
   // A press of the button itself, not a click of the (swapped) mouse; posted,
   // as the run lives inside the click.
@@ -475,7 +465,7 @@ TEST_F(Outside, CloseAndRestartKeepTheListAndTheWait) {
 
   PostMessageW(main_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(program_.WaitForExit(15)) << "the program did not end";
-  EXPECT_EQ(ReadSetting(L"Actions"), Encode(samples));
+  EXPECT_EQ(ReadSetting(L"Actions"), EncodeRows(samples));
 
   ASSERT_TRUE(StartProgram());
   EXPECT_EQ(Rows(list_), samples);
@@ -490,7 +480,8 @@ void PrintTo(CloseBy by, std::ostream* out) { *out << (by == CloseBy::kTaskkill 
 class CloseDuringSplash : public Outside, public ::testing::WithParamInterface<CloseBy> {};
 
 TEST_P(CloseDuringSplash, EndsTheProgramAndKeepsTheStoredList) {
-  const std::wstring stored = Encode({{L"100", L"200", L"2", L"Single Click"}, {L"300", L"400", L"1", L"No Action"}});
+  const std::wstring stored =
+      EncodeRows({{L"100", L"200", L"2", L"Single Click"}, {L"300", L"400", L"1", L"No Action"}});
   ASSERT_TRUE(WriteSetting(L"Actions", stored));
   ASSERT_NO_FATAL_FAILURE(GiveSplashPicture());
   ASSERT_TRUE(Launch());
@@ -515,10 +506,10 @@ INSTANTIATE_TEST_SUITE_P(Outside, CloseDuringSplash, ::testing::Values(CloseBy::
 // ---- keys in the list ----
 
 TEST_F(Outside, TypingInTheListSelectsTheNextRowThatBeginsWithTheKey) {
-  ASSERT_TRUE(WriteSetting(L"Actions", Encode({{L"100", L"1", L"1", L"No Action"},
-                                               {L"200", L"1", L"1", L"No Action"},
-                                               {L"250", L"1", L"1", L"No Action"},
-                                               {L"300", L"1", L"1", L"No Action"}})));
+  ASSERT_TRUE(WriteSetting(L"Actions", EncodeRows({{L"100", L"1", L"1", L"No Action"},
+                                                   {L"200", L"1", L"1", L"No Action"},
+                                                   {L"250", L"1", L"1", L"No Action"},
+                                                   {L"300", L"1", L"1", L"No Action"}})));
   SplashOff();
   ASSERT_TRUE(StartProgram());
   ASSERT_EQ(RowCount(list_), 4);
@@ -549,10 +540,10 @@ TEST_F(Outside, TypingInTheListSelectsTheNextRowThatBeginsWithTheKey) {
 }
 
 TEST_F(Outside, DeleteRemovesTheSelectedRowWhateverModifierIsHeld) {
-  ASSERT_TRUE(WriteSetting(L"Actions", Encode({{L"100", L"1", L"1", L"No Action"},
-                                               {L"200", L"1", L"1", L"No Action"},
-                                               {L"300", L"1", L"1", L"No Action"},
-                                               {L"400", L"1", L"1", L"No Action"}})));
+  ASSERT_TRUE(WriteSetting(L"Actions", EncodeRows({{L"100", L"1", L"1", L"No Action"},
+                                                   {L"200", L"1", L"1", L"No Action"},
+                                                   {L"300", L"1", L"1", L"No Action"},
+                                                   {L"400", L"1", L"1", L"No Action"}})));
   SplashOff();
   ASSERT_TRUE(StartProgram());
   struct Case {
@@ -582,8 +573,8 @@ TEST_F(Outside, DeleteRemovesTheSelectedRowWhateverModifierIsHeld) {
 
 TEST_F(Outside, EmptyingTheListDuringARunEndsItWithNoBoxAndNoClick) {
   ASSERT_NO_FATAL_FAILURE(StartTarget());
-  ASSERT_TRUE(WriteSetting(L"Actions", Encode({RowAt(kFirstSpot, Seconds(0, 3), L"Single Click"),
-                                               RowAt(kSecondSpot, Seconds(0, 3), L"Single Click")})));
+  ASSERT_TRUE(WriteSetting(L"Actions", EncodeRows({RowAt(kFirstSpot, Seconds(0, 3), L"Single Click"),
+                                                   RowAt(kSecondSpot, Seconds(0, 3), L"Single Click")})));
   SplashOff();
   ASSERT_TRUE(StartProgram());
   ClickCentre(startButton_);
@@ -606,7 +597,7 @@ TEST_F(Outside, AStopClickEndsARunWhateverTheListHolds) {
   // A wait long enough for the window to be brought back, the list cleared
   // and Stop clicked while the run still waits.
   constexpr int kWait = 8;
-  ASSERT_TRUE(WriteSetting(L"Actions", Encode({RowAt(kFirstSpot, std::to_wstring(kWait), L"Single Click")})));
+  ASSERT_TRUE(WriteSetting(L"Actions", EncodeRows({RowAt(kFirstSpot, std::to_wstring(kWait), L"Single Click")})));
   SplashOff();
   ASSERT_TRUE(StartProgram());
   ClickCentre(startButton_);
@@ -713,8 +704,8 @@ TEST_F(Outside, ACloseWhileAMessageBoxIsOpenEndsTheProgramAndStoresTheList) {
 // ---- the driver's command line ----
 
 TEST_F(Outside, TheDriverCommandLineReadsAndWorksTheWindow) {
-  ASSERT_TRUE(WriteSetting(L"Actions",
-                           Encode({{L"100", L"200", L"2", L"Single Click"}, {L"300", L"400", L"1", L"No Action"}})));
+  ASSERT_TRUE(WriteSetting(
+      L"Actions", EncodeRows({{L"100", L"200", L"2", L"Single Click"}, {L"300", L"400", L"1", L"No Action"}})));
   SplashOff();
   ASSERT_TRUE(StartProgram());
   const std::wstring pid = std::to_wstring(Pid());
@@ -732,7 +723,7 @@ TEST_F(Outside, TheDriverCommandLineReadsAndWorksTheWindow) {
   EXPECT_TRUE(PollUntil([&] { return RowCount(list_) == 1; }));
   run(L"close " + pid);
   EXPECT_TRUE(program_.WaitForExit(15));
-  EXPECT_EQ(ReadSetting(L"Actions"), Encode({{L"100", L"200", L"2", L"Single Click"}}));
+  EXPECT_EQ(ReadSetting(L"Actions"), EncodeRows({{L"100", L"200", L"2", L"Single Click"}}));
 }
 
 }  // namespace
