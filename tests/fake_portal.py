@@ -55,7 +55,11 @@ class ShortcutsSessions(dbus.service.Object):
         self.keys_session = "%s/session/%s/%s" % (PATH, sender_part(sender), options["session_handle_token"])
         self.write("Shortcuts.CreateSession")
         path = self.request_path(sender, options)
-        self.respond(path, 0, {"session_handle": self.keys_session})
+        if self.shortcuts_answer == "no-desktop":
+            self.keys_session = None
+            self.respond(path, 2, {})
+        else:
+            self.respond(path, 0, {"session_handle": self.keys_session})
         return path
 
 

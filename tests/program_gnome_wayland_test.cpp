@@ -396,6 +396,11 @@ class ProgramGnomeTest : public ::testing::Test {
   // when it comes (at the first run); whether it came. GNOME 43 has no
   // such question.
   bool AllowShortcuts() {
+    // GNOME keeps the shortcuts it was told of under this schema; before 48
+    // it has neither.
+    if (Capture("gsettings list-schemas").find("org.gnome.settings-daemon.global-shortcuts") == std::string::npos) {
+      return false;
+    }
     std::optional<Window> dialog;
     if (!PollFor(
             [&] {

@@ -417,8 +417,10 @@ TEST_F(PortalStopKeyFakeTest, WhatTheDesktopBoundCountsAndKeysItDidNotBindLeaveN
     key.RemoveKeyboardHook();
     EXPECT_EQ(Asked(before).back(), "Close keys");
   }
-  Fake("SetShortcutsOffered", {false});
   PlaybackState state;
+  Fake("SetShortcutsAnswer", {QStringLiteral("no-desktop")});
+  EXPECT_FALSE(PortalStopKey(state, *bus_).Available()) << "global shortcuts with no desktop behind them";
+  Fake("SetShortcutsOffered", {false});
   EXPECT_FALSE(PortalStopKey(state, *bus_).Available()) << "a portal without global shortcuts";
 }
 

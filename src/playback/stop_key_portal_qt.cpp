@@ -64,8 +64,19 @@ PortalStopKey::PortalStopKey(PlaybackState& state, QDBusConnection bus)
   qDBusRegisterMetaType<PortalShortcut>();
   qDBusRegisterMetaType<QList<PortalShortcut>>();
   RegisterWithPortal(bus_);
-  available_ = PortalProperties(bus_, kGlobalShortcuts).value(QStringLiteral("version")).toUInt() >= 1;
-  if (!available_) return;
+  if (PortalProperties(bus_, kGlobalShortcuts).value(QStringLiteral("version")).toUInt() < 1) return;
+  // A portal may offer the interface with no desktop behind it (GNOME before
+  // 48): it answers a session with a failure at once. Asked once here, so
+  // that a run never tries a way that cannot work.
+  const auto probe =
+      requests_.Request(kGlobalShortcuts, QStringLiteral("CreateSession"), {},
+                        {{QStringLiteral("session_handle_token"), QStringLiteral("tarvelin_probe")}}, false);
+  if (!probe || probe->first != kResponseSuccess) return;
+  const QString session = probe->second.value(QStringLiteral("session_handle")).toString();
+  if (session.isEmpty()) return;
+  bus_.call(QDBusMessage::createMethodCall(kPortalService, session, kPortalSession, QStringLiteral("Close")),
+            QDBus::Block, 2000);
+  available_ = true;
   bus_.connect(kPortalService, kPortalPath, kGlobalShortcuts, QStringLiteral("Activated"), this,
                SLOT(OnActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
