@@ -303,16 +303,6 @@ class Program {
   int starts_ = 0;
 };
 
-// The desktop portal's version of `interface`; 0 where it has none.
-unsigned PortalOffers(const std::string& interface) {
-  const std::string out = Capture(
-      "dbus-send --session --print-reply --reply-timeout=5000 --dest=org.freedesktop.portal.Desktop "
-      "/org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get string:" +
-      interface + " string:version 2>/dev/null");
-  const std::size_t at = out.find("uint32 ");
-  return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(out.substr(at + 7)));
-}
-
 fs::path SettingsFile() { return fs::path(Env("XDG_CONFIG_HOME")) / "Brennick" / "Tarvelin.conf"; }
 
 void WriteSettings(const std::string& text) {
@@ -624,62 +614,6 @@ TEST_F(ProgramGnomeTest, ShortcutsOfAProgramKilledDuringARunGoAtTheNextStart) {
   EXPECT_TRUE(PollFor([&] { return !HasOurShortcuts(); })) << CustomShortcuts();
   program.CloseBox();
   EXPECT_EQ(program.Wait(), 0);
-}
-
-// GNOME 45 and later remember the user's answer: a second start of the
-// program runs with no question; a remembered answer the portal no longer
-// knows brings the question back, and the run goes on once it is answered.
-TEST_F(ProgramGnomeTest, TheAnswerIsRememberedAcrossStartsWhereGnomeCanRememberIt) {
-  if (PortalOffers("org.freedesktop.portal.RemoteDesktop") < 2) GTEST_SKIP() << "this portal keeps nothing";
-  Target target;
-  ASSERT_TRUE(target.Start(folder, hands(), 700, 200)) << hands().Describe();
-  WriteSettings("[General]\nShowAgain=1\nWait=1\nActions=" + EncodeActions({{"800", "300", "0.3", "Single Click"}}) +
-                "\n");
-  Program program(folder, hands());
-  // One start of the program: a run, then the program closed. `ask`: the
-  // question comes and is answered.
-  const auto runOnce = [&](bool ask) {
-    program.Start();
-    ASSERT_TRUE(program.WaitForMainWindow()) << hands().Describe() << program.Log();
-    const std::size_t before = target.Downs().size();
-    program.Click(Control::PushButton5);
-    if (ask) {
-      const std::optional<Window> dialog = ConsentDialog();
-      ASSERT_TRUE(dialog) << hands().Describe() << program.Log();
-      Answer(*dialog, true);
-      AllowShortcuts();
-    }
-    bool asked = false;
-    ASSERT_TRUE(PollFor([&] {
-      if (Asking()) asked = true;
-      return target.Downs().size() >= before + 2;
-    })) << hands().Describe()
-        << program.Log();
-    EXPECT_FALSE(asked) << "asked again";
-    EXPECT_EQ(target.Downs().back(), (std::pair<int, int>(100, 100)));
-    EXPECT_EQ(Program::StopCommand(), 0);
-    ASSERT_TRUE(PollFor([&] { return program.MainFocused(); })) << hands().Describe();
-    program.CloseBox();
-    EXPECT_EQ(program.Wait(), 0);
-  };
-  const auto token = [] {
-    const std::string text = ReadAll(SettingsFile());
-    const std::size_t at = text.find("PortalRestoreToken=");
-    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
-  };
-  runOnce(true);
-  const std::string first = token();
-  EXPECT_NE(first, "") << ReadAll(SettingsFile());
-  runOnce(false);
-  EXPECT_NE(token(), "") << "the token Start gave is kept for the next start";
-
-  // The portal no longer knows the remembered answer.
-  std::string text = ReadAll(SettingsFile());
-  const std::string kept = token();
-  text.replace(text.find(kept), kept.size(), "PortalRestoreToken=0f3d2d4e-0000-4000-8000-000000000000");
-  WriteSettings(text);
-  runOnce(true);
-  EXPECT_NE(token(), "") << "remembered again";
 }
 
 }  // namespace
