@@ -1,7 +1,10 @@
 #include "linux/qsettings_store.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace tarvelin {
@@ -143,6 +146,21 @@ bool QSettingsStore::WriteFile(const Values& values) {
     return false;
   }
   if (!file.commit()) return false;
+  // Qt's settings reader keeps what it read while a file's size and time (to
+  // the millisecond) stay the same: a second write of the same size within
+  // one millisecond would go unseen by a reader. Each write of this process
+  // gets a later time than the one before.
+  static QHash<QString, qint64> lastTimes;
+  qint64& last = lastTimes[name];
+  qint64 time = QFileInfo(name).lastModified().toMSecsSinceEpoch();
+  if (time <= last) {
+    time = last + 1;
+    QFile touched(name);
+    if (touched.open(QIODevice::ReadOnly)) {
+      touched.setFileTime(QDateTime::fromMSecsSinceEpoch(time), QFileDevice::FileModificationTime);
+    }
+  }
+  last = time;
   const QFileInfo info(name);
   writtenSize_ = info.size();
   writtenTime_ = info.lastModified().toMSecsSinceEpoch();
